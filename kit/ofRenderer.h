@@ -1,0 +1,41 @@
+#pragma once
+// The renderer seam. The drawing calls of ofGraphics.h, ofTrueTypeFont and ofImage end here;
+// the game runs on ofGLRenderer, tests on ofRecordingRenderer, which keeps a list of what was
+// drawn with its corners already mapped to window pixels.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/ofGraphics.h"
+
+class ofTrueTypeFont;
+template <typename PixelType> class ofImage_;
+
+class ofBaseRenderer {
+public:
+    virtual ~ofBaseRenderer() = default;
+
+    virtual void setupScreen(int width, int height) = 0;
+    virtual void background(const ofColor& colour) = 0;
+    virtual void enableAlphaBlending() = 0;
+
+    virtual void pushMatrix() = 0;
+    virtual void popMatrix() = 0;
+    virtual void translate(float x, float y, float z) = 0;
+    virtual void rotateZ(float degrees) = 0;
+    virtual void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ,
+                        double upX, double upY, double upZ) = 0;
+
+    // Corners in the current drawing space, z 0; filled or as a closed outline.
+    virtual void polygon(const std::vector<ofPoint>& corners, bool filled, const ofColor& colour) = 0;
+    virtual void line(const ofPoint& from, const ofPoint& to, const ofColor& colour) = 0;
+    virtual void bitmapString(const std::string& text, float x, float y, const ofColor& colour) = 0;
+    virtual void trueTypeString(const ofTrueTypeFont& font, const std::string& text, float x, float y,
+                                const ofColor& colour) = 0;
+    virtual void image(const ofImage_<unsigned char>& image, float x, float y, float width, float height,
+                       const ofColor& colour) = 0;
+};
+
+void ofSetCurrentRenderer(std::shared_ptr<ofBaseRenderer> renderer);
+std::shared_ptr<ofBaseRenderer> ofGetCurrentRenderer();
