@@ -1,1 +1,45 @@
 #include "game/BlackHole.h"
+
+#include "game/Universe.h"
+#include "kit/ofMain.h"
+
+// A fresh, closed black hole; the pickup that meets the quota opens it.
+void BlackHole::setup(Universe* universe) {
+    ofPoint position = randomInsetPosition(universe->bounds);
+    blinkPeriod = 30;
+    isOpen = false;
+    blinkOn = false;
+    pulse = 0;
+    pulseSpeed = ofRandom(5, 15);
+    float bodyRadius = ofRandom(370, 750);
+    init(position, bodyRadius);
+}
+
+void BlackHole::init(const ofPoint& position, float bodyRadius) {
+    minRadius = 370;
+    maxRadius = 750;
+    rotation = 0;
+    rotationSpeed = ofRandom(0.1f, 2.0f);
+    pos = position;
+    radius = bodyRadius;
+    reach = radius * 2.5f;
+    reachSq = reach * reach;
+}
+
+// Rotation, pulse and blink advance here, so they run behind every screen. The pulse shows only
+// while open, but runs all the time. Filling stays on for what is drawn after.
+void BlackHole::draw() {
+    rotation += rotationSpeed;
+    pulse += pulseSpeed;
+    if (pulse > reach) pulse = 0;
+    if (ofGetFrameNum() % blinkPeriod == 0) blinkOn = !blinkOn;
+    ofSetColor(blinkOn ? 255 : 0);
+    ofPushMatrix();
+    ofTranslate(pos);
+    ofRotateZ(rotation);
+    ofNoFill();
+    ofCircle(0, 0, reach);
+    ofFill();
+    ofCircle(0, 0, isOpen ? radius + pulse : radius);
+    ofPopMatrix();
+}

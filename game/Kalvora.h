@@ -25,4 +25,8 @@ public:
     void onMouseDown(int x, int y, int button) override;
     void onMouseUp(int x, int y, int button) override;
     void onAudioOutput(float* buffer, int frames, int channels) override;
+
+private:
+    void openStreamAtFrame10();
+    void changeVolume(double step);
 };

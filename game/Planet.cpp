@@ -1,1 +1,80 @@
 #include "game/Planet.h"
+
+#include <cmath>
+
+#include "game/Universe.h"
+#include "kit/ofMain.h"
+
+ofPoint randomInsetPosition(const FieldBounds& bounds) {
+    float insetX = 0.2 * bounds.size.x;
+    float insetY = 0.2 * bounds.size.y;
+    float y = ofRandom(bounds.min.y + insetY, bounds.max.y - insetY);
+    float x = ofRandom(bounds.min.x + insetX, bounds.max.x - insetX);
+    return ofPoint(x, y, 0);
+}
+
+void addBodyPull(ofPoint& sum, float dx, float dy, float g) {
+    if (!std::isfinite(g)) return;
+    sum.x += dx * g;
+    sum.y += dy * g;
+}
+
+void Planet::setup(Universe* universe, float reachFactor) {
+    ofPoint position = randomInsetPosition(universe->bounds);
+    float bodyRadius = ofRandom(70, 550);
+    bool isNoise = ofRandom(1.0f) < 0.5f;
+    init(position, bodyRadius, isNoise, reachFactor);
+}
+
+// Leaves the noise ramp alone: the forced tone planet is initialised twice.
+void Planet::init(const ofPoint& position, float bodyRadius, bool isNoise, float reachFactor) {
+    minRadius = 70;
+    maxRadius = 550;
+    rotation = 0;
+    rotationSpeed = ofRandom(0.01f, 1.0f);
+    pos = position;
+    radius = bodyRadius;
+    noise = isNoise ? 1 : 0;
+    reach = reachFactor * radius;
+    reachSq = reach * reach;
+    phase = 0;
+    phaseStep = 0;
+    frequency = 0;
+    amplitude = 0;
+    updateFrequency();
+}
+
+// The reach ring as an outline and the body filled; filling stays on for what is drawn after.
+void Planet::draw() {
+    rotation += rotationSpeed;
+    if (noise == 0) {
+        ofSetColor(100, 200, 0);
+    } else {
+        ofSetColor(0);
+    }
+    ofPushMatrix();
+    ofTranslate(pos);
+    ofRotateZ(rotation);
+    ofNoFill();
+    ofCircle(0, 0, reach);
+    ofFill();
+    ofCircle(0, 0, radius);
+    ofPopMatrix();
+}
+
+// Small planets sound high and large ones low; a noise voice's rate of new values grows with size.
+void Planet::updateFrequency() {
+    if (noise != 0) {
+        frequency = ofMap(radius, minRadius, maxRadius, 100, 500);
+        phaseStep = frequency / 44100.0f;
+    } else {
+        frequency = ofMap(radius, minRadius, maxRadius, 1050, 70);
+        phaseStep = (frequency / 44100.0f) * 6.283185307179586;
+    }
+}
+
+// Loudest at the centre, falling linearly in the squared distance to 0.01 at the reach ring.
+void Planet::updateAmplitude(Universe* universe) {
+    float dd = (pos - universe->ship.pos).lengthSquared();
+    amplitude = ofMap(dd, 0, reachSq, 1.0f, 0.01f, true);
+}

@@ -5,6 +5,7 @@
 #include "kit/ofPoint.h"
 
 class Universe;
+class Essence;
 
 class Ship {
 public:
@@ -37,4 +38,11 @@ public:
     void draw();
     void collectEssences();
     void spawnDebrisRing(float cx, float cy);
+
+    // Steps of update, draw and collectEssences.
+    void handleContact();
+    void steer();
+    void updateSpeed();
+    void drawExhaust();
+    void pickUp(const Essence& essence);
 };

@@ -157,17 +157,100 @@ public:
 
     // One whole frame: world through the camera, HUD, then the text screen of the state.
     void draw() {
+        ofBackground(34, 255);
+        drawWorld();
+        ofSetupScreen();
+        drawHud();
+        ofSetColor(0, 255, 0);
+        if (state == STATE_TITLE) drawTitleScreen();
+        if (state == STATE_LEVEL_DONE) drawLevelDoneScreen();
+        if (state == STATE_GAME_OVER) drawGameOverScreen();
+        if (state == STATE_WON) drawWinScreen();
+    }
+
+    // The field seen straight down from the camera, on top of the kit's screen view. The bodies
+    // set their own colours and leave filling on after the black hole.
+    void drawWorld() {
+        ofGluLookAt(camera.x, camera.y, camera.z, camera.x, camera.y, 0, 0, 1, 0);
+        ofSetColor(0);
+        ofNoFill();
+        ofRect(bounds.min.x, bounds.min.y, bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y);
+        for (Planet* planet : planets) planet->draw();
+        blackHole.draw();
+        for (Essence* essence : essences) essence->draw();
+        for (Particle* particle : particles) particle->draw();
+        ship.draw();
+    }
+
+    // Energy and quota bars and the labels, in window pixels. The bars are solid because the
+    // black hole's body left filling on; a met quota flashes one frame in ten.
+    void drawHud() {
+        int width = ofGetWidth();
+        ofSetColor(0, 255, 128);
+        ofRect(0, 0, ship.energy * width, 25);
+        ofSetColor(0, 255, 0);
+        float quota = ofMap(static_cast<float>(essencesToCollect), 0, static_cast<float>(goodEssenceCount), 0,
+                            static_cast<float>(width), false);
+        ofRect(0, 25, quota, 25);
+        if (essencesToCollect == 0 && ofGetFrameNum() % 10 == 0) ofRect(0, 25, width, 25);
+        ofSetColor(0, 50, 25);
+        ofDrawBitmapString("Kalvora", 5, 70);
+        ofDrawBitmapString("level " + ofToString(level), 5, 80);
+        ofDrawBitmapString("energy " + ofToString(ship.energy), 5, 90);
+        ofDrawBitmapString("distance " + ofToString(ship.distance), 5, 100);
+        ofDrawBitmapString("musicvolume " + ofToString(volumeShown), 5, 110);
+    }
+
+    // The mechanism of all four text screens: one line at a time, the next on every frame whose
+    // number is a multiple of 60, drawn in the colour draw() set, a fifth in and halfway down.
+    void drawScreenLine(const std::vector<std::string>& lines) {
+        int count = static_cast<int>(lines.size());
+        if (ofGetFrameNum() % 60 == 0) screenTextIndex = (screenTextIndex + 1) % count;
+        float x = static_cast<float>(ofGetWidth() / 5);
+        float y = static_cast<float>(ofGetHeight() / 2);
+        font.drawString(lines[screenTextIndex % count], x, y);
     }
 
     void drawTitleScreen() {
+        // The two credits differ in one space at the start of the fifth row.
+        static const std::vector<std::string> lines = {
+            "KALVORA", " ", "PRESS ANY KEY\n TO BEGIN", " ", "CURSOR or \nWASD keys\n+- VOLUME", " ",
+            "SAVE YOUR EARTH", " ", "COLLECT ESSENCES", " ", "TIMETRAVEL\nTHRU\nBLACKHOLE", " ", "FIX HOME", " ",
+            "KALVORA\nFLY BY GRAVITY\nGATHER ESSENCES\nEVERY WORLD\n HUMS ITS OWN\nTUNE", " ",
+            "KALVORA\nFLY BY GRAVITY\nGATHER ESSENCES\nEVERY WORLD\nHUMS ITS OWN\nTUNE", " "};
+        drawScreenLine(lines);
     }
 
+    // The level-up has raised the level already: line 0 names the level just finished.
     void drawLevelDoneScreen() {
+        drawScreenLine({"YOU WIN\nLEVEL " + ofToString(level - 1), "", "TRAVELLED " + ofToString(ship.distance), "",
+                        "GETREADY\nLEVEL " + ofToString(level), "", "PRESS ANY KEY\n TO BEGIN", "", "KALVORA", ""});
     }
 
     void drawGameOverScreen() {
+        std::vector<std::string> lines = endScreenLines("GAME OVER");
+        lines[7] = "YOUR WORLD IS DEAD";
+        lines[8] = "FOLD SPACE\nTRY AGAIN";
+        lines[10] = "PRESS SPACE TO START";
+        drawScreenLine(lines);
     }
 
     void drawWinScreen() {
+        std::vector<std::string> lines = endScreenLines("YOU WIN!!");
+        lines[7] = "YOUR WORLD WILL ENDURE!";
+        lines[8] = "CONGRATULATIONS!";
+        lines[9] = "CONGRATULATIONS!\nYOU BEAT KALVORA!";
+        drawScreenLine(lines);
+    }
+
+    // The 14 lines of an end screen with the heading and the run's results filled in; the rest
+    // are empty until the caller adds its own.
+    std::vector<std::string> endScreenLines(const std::string& heading) {
+        std::vector<std::string> lines(14);
+        lines[0] = heading;
+        lines[2] = "YOU REACHED\nLEVEL " + ofToString(level);
+        lines[4] = "TRAVELLED\n" + ofToString(ship.distance);
+        lines[6] = "COLLECTED " + ofToString(ship.essencesCollected) + "\nESSENCES";
+        return lines;
     }
 };

@@ -1,0 +1,219 @@
+// The GLUT window and run loop (see ofAppRunner.h for the order of calls the app relies on).
+//
+// Frames alternate strictly: the idle step runs one update once the previous one has been drawn,
+// and the display step draws once per update. A repaint that GLUT asks for in between (exposure,
+// the switch to full screen) is left to the next frame, at most 1/60 s away, so that every frame
+// number reaches exactly one onUpdate and one onDraw.
+
+#include <GL/glew.h>
+#include <GL/glxew.h>
+#include <GL/freeglut.h>
+#include <X11/XKBlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "kit/app/app_state.h"
+#include "kit/graphics/renderer_gl.h"
+#include "kit/ofAppRunner.h"
+#include "kit/ofImage.h"
+#include "kit/ofLog.h"
+#include "kit/ofSoundPlayer.h"
+#include "kit/ofUtils.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+// GLUT hands special keys (arrows, function keys) over separately; the kit numbers them from 256
+// on, which puts GLUT_KEY_LEFT..DOWN (100..103) at OF_KEY_LEFT..DOWN (356..359).
+constexpr int kSpecialKeyBase = 256;
+
+// Constant-initialised, so it exists before the exit callback is registered.
+std::shared_ptr<ofBaseApp> runningApp;
+
+struct Loop {
+    int windowMode = OF_WINDOW;
+    bool fullScreenDone = false;
+    bool frameDrawn = false;   // a display since the last update
+    bool paced = false;        // lastUpdate holds the time of a paced update
+    Clock::time_point lastUpdate;
+    int mouseButton = 0;
+};
+Loop loop;
+
+// freeglut's own complaint names no display and no remedy.
+void requireDisplay() {
+    if (Display* display = XOpenDisplay(nullptr)) {
+        XCloseDisplay(display);
+        return;
+    }
+    const char* name = std::getenv("DISPLAY");
+    std::fprintf(stderr, "%s: cannot open the X display %s: the game needs a running X server\n",
+                 program_invocation_short_name, name && *name ? name : "(DISPLAY is not set)");
+    std::exit(1);
+}
+
+// A held key then gives repeated presses and one release, instead of release/press pairs.
+void useDetectableAutoRepeat() {
+    if (Display* display = glXGetCurrentDisplay()) {
+        Bool supported = False;
+        XkbSetDetectableAutoRepeat(display, True, &supported);
+    }
+}
+
+bool hasExtension(const char* list, const std::string& name) {
+    std::istringstream words(list ? list : "");
+    std::string word;
+    while (words >> word)
+        if (word == name) return true;
+    return false;
+}
+
+// Sleeps out the rest of the frame from the previous update; a late frame starts the count anew
+// rather than hurrying the ones after it.
+void paceFrame() {
+    Clock::time_point now = Clock::now();
+    const int fps = kit::appState().frameRate;
+    if (loop.paced && fps > 0) {
+        auto deadline = loop.lastUpdate + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        if (deadline > now) {
+            std::this_thread::sleep_until(deadline);
+            now = deadline;
+        }
+    }
+    loop.lastUpdate = now;
+    loop.paced = true;
+}
+
+void display() {
+    if (loop.frameDrawn) return;
+    if (loop.windowMode == OF_FULLSCREEN && !loop.fullScreenDone) {
+        glutFullScreen();
+        loop.fullScreenDone = true;
+    }
+    kit::drawFrame(*runningApp);
+    glutSwapBuffers();
+    ++kit::appState().frameNum;
+    loop.frameDrawn = true;
+}
+
+void idle() {
+    if (!loop.frameDrawn) {   // the window is not showing yet: wait for its display without spinning
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return;
+    }
+    paceFrame();
+    loop.frameDrawn = false;
+    runningApp->onUpdate();
+    glutPostRedisplay();
+}
+
+void reshape(int width, int height) {
+    kit::appState().width = width;
+    kit::appState().height = height;
+    runningApp->onResize(width, height);
+}
+
+void keyDown(unsigned char key, int, int) {
+    runningApp->onKeyDown(key);
+    if (key == OF_KEY_ESC) std::exit(0);
+}
+
+void keyUp(unsigned char key, int, int) { runningApp->onKeyUp(key); }
+void specialDown(int key, int, int) { runningApp->onKeyDown(kSpecialKeyBase + key); }
+void specialUp(int key, int, int) { runningApp->onKeyUp(kSpecialKeyBase + key); }
+
+void mouse(int button, int state, int x, int y) {
+    if (state == GLUT_DOWN) {
+        loop.mouseButton = button;
+        runningApp->onMouseDown(x, y, button);
+        return;
+    }
+    runningApp->onMouseUp(x, y, button);
+    runningApp->onMouseReleased();
+}
+
+void drag(int x, int y) { runningApp->onMouseDrag(x, y, loop.mouseButton); }
+void move(int x, int y) { runningApp->onMouseMove(x, y); }
+void entry(int state) { runningApp->onWindowEntry(state); }
+
+// GLUT is about to destroy the window and its context (it then exits): textures die with it.
+void windowClosing() { kit::setGLContextUsable(false); }
+
+// Runs inside exit(), whichever way the program ends. The app goes last, after the libraries it
+// used have been shut down, and before any of the kit's static objects are destroyed.
+void exitCallback() {
+    if (!runningApp) return;
+    runningApp->onExit();
+    ofSoundShutdown();
+    ofImageShutdown();
+    runningApp.reset();
+}
+
+void registerCallbacks() {
+    glutDisplayFunc(display);
+    glutIdleFunc(idle);
+    glutReshapeFunc(reshape);
+    glutKeyboardFunc(keyDown);
+    glutKeyboardUpFunc(keyUp);
+    glutSpecialFunc(specialDown);
+    glutSpecialUpFunc(specialUp);
+    glutMouseFunc(mouse);
+    glutMotionFunc(drag);
+    glutPassiveMotionFunc(move);
+    glutEntryFunc(entry);
+    glutCloseFunc(windowClosing);
+}
+}  // namespace
+
+// The window object holds nothing of its own: GLUT keeps the one window.
+void ofSetupOpenGL(ofAppGlutWindow*, int width, int height, int mode) {
+    requireDisplay();
+    int argc = 1;
+    char* argv[] = {program_invocation_short_name, nullptr};
+    glutInit(&argc, argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_EXIT);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
+    glutInitWindowPosition(0, 0);   // without a window manager, full screen is exact only from here
+    glutInitWindowSize(width, height);
+    glutCreateWindow(program_invocation_short_name);
+    if (GLenum error = glewInit(); error != GLEW_OK)
+        ofLog(OF_LOG_WARNING) << "GLEW could not load the OpenGL extensions: " << glewGetErrorString(error);
+    useDetectableAutoRepeat();
+    kit::setGLContextUsable(true);
+    loop.windowMode = mode;
+    kit::appState().width = width;
+    kit::appState().height = height;
+    ofSetCurrentRenderer(std::make_shared<ofGLRenderer>());
+}
+
+void ofRunApp(ofBaseApp* app) {
+    runningApp.reset(app);
+    std::atexit(exitCallback);
+    registerCallbacks();
+    ofSeedRandomFromClock();
+    runningApp->onStart();
+    runningApp->onUpdate();
+    glutMainLoop();
+}
+
+// Xvfb's GLX advertises no swap control, and calling the entry points GLEW still offers there
+// fails or ends the program: only what the server lists is used.
+void ofSetVerticalSync(bool on) {
+    Display* display = glXGetCurrentDisplay();
+    if (!display) return;
+    const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
+    const int interval = on ? 1 : 0;
+    if (hasExtension(extensions, "GLX_EXT_swap_control") && glXSwapIntervalEXT)
+        glXSwapIntervalEXT(display, glXGetCurrentDrawable(), interval);
+    else if (hasExtension(extensions, "GLX_MESA_swap_control") && glXSwapIntervalMESA)
+        glXSwapIntervalMESA(interval);
+    else if (hasExtension(extensions, "GLX_SGI_swap_control") && glXSwapIntervalSGI && on)
+        glXSwapIntervalSGI(interval);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What the GLUT loop and the headless runner share: the frame number and window size that
+// ofGetFrameNum, ofGetWidth and ofGetHeight report, the target frame rate, and the part of the
+// display step that does not touch the window.
+
+class ofBaseApp;
+
+namespace kit {
+
+struct AppState {
+    int frameNum = 0;
+    int width = 0, height = 0;
+    int frameRate = 60;   // 0 or less: no pacing
+};
+
+AppState& appState();
+
+// Clears to the stored background colour, sets the default screen view and calls onDraw.
+void drawFrame(ofBaseApp& app);
+
+}  // namespace kit

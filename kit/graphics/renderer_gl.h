@@ -1,0 +1,37 @@
+#pragma once
+// The game's renderer: OpenGL's fixed-function pipeline (a compatibility context), with GLU for
+// the screen view and GLUT's bitmap font. Textures of fonts and images are made the first time
+// they are drawn.
+
+#include "kit/ofRenderer.h"
+
+class ofGLRenderer : public ofBaseRenderer {
+public:
+    void setupScreen(int width, int height) override;
+    void background(const ofColor& colour) override;
+    void enableAlphaBlending() override;
+    void pushMatrix() override;
+    void popMatrix() override;
+    void translate(float x, float y, float z) override;
+    void rotateZ(float degrees) override;
+    void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ,
+                double upX, double upY, double upZ) override;
+    void polygon(const std::vector<ofPoint>& corners, bool filled, const ofColor& colour) override;
+    void line(const ofPoint& from, const ofPoint& to, const ofColor& colour) override;
+    void bitmapString(const std::string& text, float x, float y, const ofColor& colour) override;
+    void trueTypeString(const ofTrueTypeFont& font, const std::string& text, float x, float y,
+                        const ofColor& colour) override;
+    void image(const ofImage_<unsigned char>& image, float x, float y, float width, float height,
+               const ofColor& colour) override;
+};
+
+namespace kit {
+
+// Deletes a texture made by ofGLRenderer and sets the id to 0. Without a usable GL context (tests,
+// or once the window is closing) only the id is cleared.
+void releaseTexture(unsigned int& id);
+
+// The GLUT loop says when its context exists.
+void setGLContextUsable(bool usable);
+
+}  // namespace kit

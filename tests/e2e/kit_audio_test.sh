@@ -1,0 +1,67 @@
+#!/bin/bash
+# End-to-end test of the kit's sound on real libraries: the RtAudio output stream and the OpenAL
+# players, heard through a PulseAudio null sink, and both again with no sound server at all.
+# Usage: kit_audio_test.sh KIT_AUDIO_APP SOUND_FILE
+set -u
+. "$(dirname "$0")/lib.sh"
+
+app=$1
+sound=$2
+[ -x "$app" ] && [ -f "$sound" ] || fail "usage: kit_audio_test.sh KIT_AUDIO_APP SOUND_FILE"
+
+# Runs the app with a time limit; its stdout and stderr go to $E2E_TMP/NAME.out and NAME.err.
+run_app() {
+    local name=$1 code=0
+    shift
+    timeout -k 5 30 "$app" "$@" >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" || code=$?
+    [ "$code" = 0 ] || fail "$name: exit $code (124: timed out); stderr: $(tail -n 5 "$E2E_TMP/$name.err")"
+}
+
+stat_value() {   # FILE NAME: one line of `sox FILE -n stats` (overall column)
+    sox "$1" -n stats 2>&1 | awk -v name="$2" 'index($0, name) == 1 { print $(NF - 2) }'
+}
+
+within() {   # VALUE LOW HIGH
+    awk -v v="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(v != "" && v >= lo && v <= hi) }'
+}
+
+# --- No sound server: the stream says why and the program goes on; so do the players. ---
+(
+    export XDG_RUNTIME_DIR="$E2E_TMP/no-server" PULSE_SERVER="unix:$E2E_TMP/no-server/native"
+    export JACK_DEFAULT_SERVER=kalvora-no-server
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    run_app no-server-stream stream 0.5
+    if [ ! -e /dev/snd ]; then   # a sound card would give ALSA a device to open
+        grep -q "no audio stream" "$E2E_TMP/no-server-stream.out" || fail "the stream opened without a server"
+        grep -q "ofSoundStream: RtApi" "$E2E_TMP/no-server-stream.err" ||
+            fail "no RtAudio message on standard error: $(tail -n 3 "$E2E_TMP/no-server-stream.err")"
+    fi
+    printf '[general]\ndrivers = kalvora-no-such-backend\n' >"$E2E_TMP/no-device.conf"
+    ALSOFT_CONF="$E2E_TMP/no-device.conf" run_app no-device-player player "$sound" 0.2
+    grep -q "no audio device" "$E2E_TMP/no-device-player.err" ||
+        fail "no warning about the missing device: $(cat "$E2E_TMP/no-device-player.err")"
+    grep -q "^played" "$E2E_TMP/no-device-player.out" || fail "the silent player did not run on"
+) || exit 1
+
+start_pulse
+
+# --- The stream: a 440 Hz sine at 0.5 for 2 s reaches the sink, and stops with close. ---
+start_capture "$E2E_TMP/stream.wav"
+run_app stream stream 2
+stop_capture
+read -r _ blocks _ after <"$E2E_TMP/stream.out"
+within "$blocks" 250 450 || fail "expected about 345 blocks in 2 s, got '$blocks'"
+[ "$after" = 0 ] || fail "$after blocks came after close returned"
+peak=$(stat_value "$E2E_TMP/stream.wav" "Max level")
+within "$peak" 0.45 0.55 || fail "stream capture peak $peak, expected 0.5"
+frequency=$(sox "$E2E_TMP/stream.wav" -n remix 1 stat 2>&1 | awk '/Rough/ { print $3 }')
+within "$frequency" 420 460 || fail "stream capture frequency $frequency, expected 440"
+
+# --- A player: the sound file played through OpenAL reaches the sink. ---
+start_capture "$E2E_TMP/player.wav"
+run_app player player "$sound" 1
+stop_capture
+peak=$(stat_value "$E2E_TMP/player.wav" "Max level")
+within "$peak" 0.3 1 || fail "player capture peak $peak: nothing was heard"
+
+echo "kit audio: stream $blocks blocks, peak 0.5 at ${frequency} Hz; player peak $peak"

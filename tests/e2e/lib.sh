@@ -1,0 +1,134 @@
+# Shared helpers for the end-to-end shell tests. Source it from a bash script:
+#   . "$(dirname "$0")/lib.sh"
+# It makes a scratch folder ($E2E_TMP) and, on exit, stops everything started here and removes it.
+#
+#   start_xvfb [WxHxDEPTH]         private X server on a free display; exports DISPLAY
+#   start_pulse                    PulseAudio with one null sink "spk"; exports XDG_RUNTIME_DIR, PULSE_SERVER
+#   start_capture FILE / stop_capture   record what plays on the sink (float32 stereo 44.1 kHz WAV)
+#   wait_for SECONDS COMMAND...    retry a command every 0.1 s until it succeeds or time runs out
+#   wait_for_line FILE REGEX SECONDS
+#   wait_exit PID SECONDS          wait for a child to end; its exit code in $E2E_EXIT_CODE
+#                                  ("timeout" if it was still running and had to be killed)
+#   find_window NAME               id of the visible window of that title (GLUT titles it by the program)
+#   pixel FILE X Y                 "r,g,b" of one pixel of a picture
+#   expect_pixel FILE X Y R G B [TOLERANCE]
+#   count_colour FILE X Y W H R G B   pixels of about that colour in the rectangle
+#   fail MESSAGE                   print and exit 1
+
+export LP_NUM_THREADS=2   # llvmpipe starts one thread per core otherwise
+
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-e2e-XXXXXX")
+E2E_XVFB_PID=
+E2E_PULSE=
+E2E_CAPTURE_PID=
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+e2e_cleanup() {
+    stop_capture
+    if [ -n "$E2E_PULSE" ]; then pactl exit >/dev/null 2>&1 || true; fi
+    if [ -n "$E2E_XVFB_PID" ]; then
+        kill "$E2E_XVFB_PID" 2>/dev/null || true
+        wait "$E2E_XVFB_PID" 2>/dev/null || true
+    fi
+    rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
+
+wait_for_line() {
+    wait_for "$3" grep -Eq "$2" "$1"
+}
+
+# The server itself picks the first free display and reports it once it accepts clients.
+start_xvfb() {
+    local screen=${1:-1920x1080x24} number="$E2E_TMP/display"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number" 2>"$E2E_TMP/xvfb.log" &
+    E2E_XVFB_PID=$!
+    wait_for 15 grep -q '^[0-9]' "$number" || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
+    export DISPLAY=":$(head -n 1 "$number")"
+}
+
+start_pulse() {
+    export XDG_RUNTIME_DIR="$E2E_TMP/pulse-runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+    pulseaudio -n --daemonize=yes --exit-idle-time=-1 --log-target=file:"$E2E_TMP/pulse.log" \
+        --load="module-native-protocol-unix auth-anonymous=1" \
+        --load="module-null-sink sink_name=spk rate=44100 channels=2" >/dev/null 2>&1 ||
+        fail "PulseAudio did not start: $(cat "$E2E_TMP/pulse.log" 2>/dev/null)"
+    E2E_PULSE=1
+    wait_for 10 pactl info || fail "PulseAudio does not answer"
+}
+
+# A new stream stalls about 2 s unless a low-latency reader is already running: start this first.
+start_capture() {
+    parec -d spk.monitor --latency-msec=20 --file-format=wav --format=float32le --rate=44100 --channels=2 "$1" &
+    E2E_CAPTURE_PID=$!
+    sleep 2.5
+}
+
+stop_capture() {
+    if [ -n "$E2E_CAPTURE_PID" ]; then
+        kill -INT "$E2E_CAPTURE_PID" 2>/dev/null || true
+        wait "$E2E_CAPTURE_PID" 2>/dev/null || true
+        E2E_CAPTURE_PID=
+    fi
+}
+
+# Gone or a zombie: a child that has ended stays visible to kill -0 until it is waited for.
+process_ended() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+    [[ $state == Z* ]]
+}
+
+# Not in a command substitution: only this shell can wait for its child.
+wait_exit() {
+    local timed_out=
+    if ! wait_for "$2" process_ended "$1"; then
+        kill -9 "$1" 2>/dev/null || true
+        timed_out=1
+    fi
+    E2E_EXIT_CODE=0
+    wait "$1" || E2E_EXIT_CODE=$?
+    if [ -n "$timed_out" ]; then E2E_EXIT_CODE=timeout; fi
+}
+
+find_window() {
+    timeout 15 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+pixel() {
+    local file=$1 x=$2 y=$3
+    convert "$file" -format "%[fx:round(255*p{$x,$y}.r)],%[fx:round(255*p{$x,$y}.g)],%[fx:round(255*p{$x,$y}.b)]" info:
+}
+
+expect_pixel() {
+    local file=$1 x=$2 y=$3 tolerance=${7:-3} actual
+    local expected=("$4" "$5" "$6")
+    actual=$(pixel "$file" "$x" "$y")
+    IFS=, read -r -a got <<<"$actual"
+    for i in 0 1 2; do
+        local difference=$((got[i] - expected[i]))
+        [ "${difference#-}" -le "$tolerance" ] ||
+            fail "pixel ($x, $y) of $(basename "$file") is ($actual), expected ($4,$5,$6)"
+    done
+}
+
+count_colour() {
+    local file=$1 x=$2 y=$3 w=$4 h=$5 colour="rgb($6,$7,$8)"
+    convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -fuzz 6% -fill black +opaque "$colour" \
+        -fill white -opaque "$colour" -format "%[fx:round(mean*w*h)]" info:
+}

@@ -1,0 +1,210 @@
+// The four text screens through the recording renderer: every line with its text and position,
+// the shared index's timing, the values shown after real transitions, and a missing font.
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "tests/game/test_support.h"
+
+namespace {
+
+struct Window {
+    int width, height;
+    float x, y;
+};
+const Window kWindows[] = {{1920, 1080, 384, 540}, {1366, 768, 273, 384}};
+
+// Draws one frame whose number is no multiple of 60, so the index stays where the test put it.
+std::string lineShown(HeadlessGame& game, int index) {
+    screenTextIndex = index;
+    game.runner.setFrameNum(61);
+    game.frame();
+    return game.screenText();
+}
+
+// Every line of a screen, on two window sizes, at a fifth of the width and half the height.
+void expectScreenLines(int state, const std::vector<std::string>& lines) {
+    for (const Window& window : kWindows) {
+        HeadlessGame game(window.width, window.height);
+        game.world.state = state;
+        game.world.level = 3;
+        game.world.ship.distance = 2.5f;
+        game.world.ship.essencesCollected = 5;
+        for (size_t i = 0; i < lines.size(); i++) {
+            SCOPED_TRACE(testing::Message() << window.width << "x" << window.height << " line " << i);
+            EXPECT_EQ(lineShown(game, static_cast<int>(i)), lines[i]);
+            for (const ofDrawCall& text : game.callsOf(ofDrawCall::TrueTypeString)) {
+                EXPECT_EQ(text.local[0], ofPoint(window.x, window.y));
+                EXPECT_EQ(text.colour, (ofColor{0, 255, 0, 255}));
+            }
+        }
+        EXPECT_EQ(lineShown(game, static_cast<int>(lines.size())), lines[0]) << "the index is taken modulo N";
+    }
+}
+
+}  // namespace
+
+TEST(TitleScreen, ShowsItsEighteenLines) {
+    HeadlessGame game;
+    std::string credits = lineShown(game, 14);
+    std::string creditsAgain = lineShown(game, 16);
+    expectScreenLines(STATE_TITLE, {"KALVORA", " ", "PRESS ANY KEY\n TO BEGIN", " ", "CURSOR or \nWASD keys\n+- VOLUME",
+                                    " ", "SAVE YOUR EARTH", " ", "COLLECT ESSENCES", " ",
+                                    "TIMETRAVEL\nTHRU\nBLACKHOLE", " ", "FIX HOME", " ", credits, " ", creditsAgain,
+                                    " "});
+}
+
+// Six rows each; the same but for one space at the start of line 14's fifth row.
+TEST(TitleScreen, CreditsAreSixRowsDifferingInOneLeadingSpace) {
+    HeadlessGame game;
+    std::string first = lineShown(game, 14);
+    std::string second = lineShown(game, 16);
+    for (const std::string& credits : {first, second}) {
+        EXPECT_EQ(std::count(credits.begin(), credits.end(), '\n'), 5);
+        EXPECT_NE(credits.back(), '\n');
+    }
+    size_t fifthRow = 0;
+    for (int row = 0; row < 4; row++) fifthRow = first.find('\n', fifthRow) + 1;
+    ASSERT_EQ(first[fifthRow], ' ');
+    EXPECT_NE(second[fifthRow], ' ');
+    EXPECT_EQ(first.substr(0, fifthRow) + first.substr(fifthRow + 1), second);
+}
+
+TEST(LevelDoneScreen, ShowsItsTenLines) {
+    expectScreenLines(STATE_LEVEL_DONE, {"YOU WIN\nLEVEL 2", "", "TRAVELLED 2.5", "", "GETREADY\nLEVEL 3", "",
+                                         "PRESS ANY KEY\n TO BEGIN", "", "KALVORA", ""});
+}
+
+TEST(GameOverScreen, ShowsItsFourteenLines) {
+    expectScreenLines(STATE_GAME_OVER, {"GAME OVER", "", "YOU REACHED\nLEVEL 3", "", "TRAVELLED\n2.5", "",
+                                        "COLLECTED 5\nESSENCES", "YOUR WORLD IS DEAD", "FOLD SPACE\nTRY AGAIN", "",
+                                        "PRESS SPACE TO START", "", "", ""});
+}
+
+TEST(WinScreen, ShowsItsFourteenLines) {
+    expectScreenLines(STATE_WON, {"YOU WIN!!", "", "YOU REACHED\nLEVEL 3", "", "TRAVELLED\n2.5", "",
+                                  "COLLECTED 5\nESSENCES", "YOUR WORLD WILL ENDURE!", "CONGRATULATIONS!",
+                                  "CONGRATULATIONS!\nYOU BEAT KALVORA!", "", "", "", ""});
+}
+
+// The program's first frame is number 0, a multiple of 60: the title opens on its line 1.
+TEST(ScreenTiming, TitleOpensOnTheSpaceAndFirstShowsItsNameAtFrame1020) {
+    HeadlessGame game;
+    int firstName = -1;
+    for (int frame = 0; frame <= 1020 && firstName < 0; frame++) {
+        ASSERT_EQ(ofGetFrameNum(), frame);
+        game.frame();
+        std::string text = game.screenText();
+        if (frame < 60) EXPECT_EQ(text, " ") << frame;
+        if (frame >= 60 && frame < 120) EXPECT_EQ(text, "PRESS ANY KEY\n TO BEGIN") << frame;
+        if (text == "KALVORA") firstName = frame;
+    }
+    EXPECT_EQ(firstName, 1020);
+}
+
+// Entered on a multiple of 60 a screen opens on line 1; a new line every 60 frames, N lines a cycle.
+TEST(ScreenTiming, EachScreenCyclesItsLinesEverySixtyFrames) {
+    const std::pair<int, int> screens[] = {
+        {STATE_TITLE, 18}, {STATE_LEVEL_DONE, 10}, {STATE_GAME_OVER, 14}, {STATE_WON, 14}};
+    for (auto [state, count] : screens) {
+        SCOPED_TRACE(state);
+        HeadlessGame game;
+        game.world.state = state;
+        game.runner.setFrameNum(120);
+        screenTextIndex = 0;
+        for (int frame = 0; frame <= 60 * count; frame++) {
+            game.frame();
+            ASSERT_EQ(screenTextIndex, (1 + frame / 60) % count) << frame;
+        }
+    }
+}
+
+TEST(ScreenTiming, EnteredBetweenMultiplesLineZeroStaysUntilTheNext) {
+    HeadlessGame game;
+    game.world.state = STATE_GAME_OVER;
+    game.runner.setFrameNum(100);
+    for (int frame = 100; frame < 120; frame++) {
+        game.frame();
+        EXPECT_EQ(game.screenText(), "GAME OVER");
+    }
+    game.frame();
+    EXPECT_EQ(game.screenText(), "");
+}
+
+TEST(ScreenValues, AfterLevelZerosBlackHole) {
+    HeadlessGame game;
+    Universe& world = game.world;
+    world.state = STATE_PLAYING;
+    calmWorld(world);
+    world.blackHole.isOpen = true;
+    world.ship.pos = world.blackHole.pos + ofPoint(1, 1, 0);
+    game.app->onUpdate();
+    ASSERT_EQ(world.state, STATE_LEVEL_DONE);
+    EXPECT_EQ(lineShown(game, 0), "YOU WIN\nLEVEL 0");
+    EXPECT_EQ(lineShown(game, 2), "TRAVELLED 1");
+    EXPECT_EQ(lineShown(game, 4), "GETREADY\nLEVEL 1");
+}
+
+TEST(ScreenValues, GameOverInTheFirstLevelShowsLevelZero) {
+    HeadlessGame game;
+    Universe& world = game.world;
+    world.state = STATE_PLAYING;
+    calmWorld(world);
+    world.ship.alive = false;
+    game.app->onUpdate();
+    ASSERT_EQ(world.state, STATE_GAME_OVER);
+    EXPECT_EQ(lineShown(game, 2), "YOU REACHED\nLEVEL 0");
+    EXPECT_EQ(lineShown(game, 4), "TRAVELLED\n0");
+}
+
+TEST(ScreenValues, AWinShowsLevelEleven) {
+    HeadlessGame game;
+    Universe& world = game.world;
+    world.state = STATE_PLAYING;
+    calmWorld(world);
+    world.level = 10;
+    world.blackHole.isOpen = true;
+    world.ship.pos = world.blackHole.pos + ofPoint(1, 1, 0);
+    game.app->onUpdate();
+    EXPECT_EQ(lineShown(game, 0), "YOU WIN\nLEVEL 10");
+    EXPECT_EQ(lineShown(game, 4), "GETREADY\nLEVEL 11");
+    game.runner.keyUp('x');
+    game.app->onUpdate();
+    ASSERT_EQ(world.state, STATE_WON);
+    EXPECT_EQ(lineShown(game, 2), "YOU REACHED\nLEVEL 11");
+}
+
+TEST(ScreenValues, DistancesAreWrittenInShortestForm) {
+    const std::pair<float, const char*> cases[] = {{3.0f, "3"}, {0, "0"}, {12.345678f, "12.3457"}, {2.5f, "2.5"}};
+    HeadlessGame game;
+    game.world.state = STATE_GAME_OVER;
+    for (auto [distance, text] : cases) {
+        game.world.ship.distance = distance;
+        EXPECT_EQ(lineShown(game, 4), std::string("TRAVELLED\n") + text);
+    }
+}
+
+// Without the font the screens stay blank and say so on every call; world and HUD still draw.
+TEST(Screens, AMissingFontDrawsNoTextAndLogsEachTime) {
+    std::filesystem::path empty = std::filesystem::temp_directory_path() / "kalvora-no-font";
+    std::filesystem::create_directories(empty);
+    int reports = 0;
+    ofSetLogSink([&](ofLogLevel level, const std::string& message) {
+        if (level == OF_LOG_ERROR && message.find("font not allocated") != std::string::npos) reports++;
+    });
+    {
+        HeadlessGame game(1280, 720, empty.string());
+        for (int state : {STATE_TITLE, STATE_LEVEL_DONE, STATE_GAME_OVER, STATE_WON}) {
+            game.world.state = state;
+            reports = 0;
+            lineShown(game, 0);
+            EXPECT_EQ(reports, 1) << state;
+            EXPECT_TRUE(game.callsOf(ofDrawCall::TrueTypeString).empty());
+            EXPECT_FALSE(game.callsOf(ofDrawCall::Polygon).empty());
+            EXPECT_EQ(game.callsOf(ofDrawCall::BitmapString).size(), 6u);
+        }
+    }
+    ofSetLogSink(nullptr);
+}

@@ -1,0 +1,219 @@
+// Ten simulated minutes of play per run, with random key presses and releases, while a second
+// thread mixes audio blocks back to back (beside the null device's own audio thread) to stress
+// Universe::mutex. Every frame the world must hold only finite numbers and a known state; in
+// a normal build the heap in use at the end must be where it was after the first minute.
+//
+// Besides the keys, a pilot puts the ship on an essence now and then, and into the black hole
+// once it is open, so that pickups, level-ups, deaths and restarts also happen under the audio
+// load. The seed of each run is printed; the same seed gives the same key sequence.
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "tests/game/harness.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;   // the sanitizer's allocator: mallinfo2 says nothing
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+constexpr int kFramesPerMinute = 3600;
+constexpr int kFrames = 10 * kFramesPerMinute;
+constexpr size_t kHeapMargin = 512 * 1024;
+
+size_t heapInUse() { return mallinfo2().uordblks; }
+
+// Mixes blocks as fast as it can, cycling through a whole block, a short one and an oversized
+// one (whose frames past 256 must stay silent), and checks every sample it gets back.
+class AudioHammer {
+public:
+    explicit AudioHammer(Kalvora& app) : app_(app), thread_([this] { run(); }) {}
+    ~AudioHammer() { stop(); }
+
+    void stop() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+    long long blocks() const { return blocks_; }
+    bool allFinite() const { return !nonFinite_; }
+    bool tailsSilent() const { return !noisyTail_; }
+
+private:
+    void run() {
+        const int sizes[] = {256, 100, 512};
+        std::vector<float> block(512 * 2);
+        for (long long n = 0; running_; ++n) {
+            int frames = sizes[n % 3];
+            std::fill(block.begin(), block.end(), 0.0f);
+            app_.onAudioOutput(block.data(), frames, 2);
+            for (int i = 0; i < frames * 2; ++i) {
+                if (!std::isfinite(block[i])) nonFinite_ = true;
+                if (i >= 512 && block[i] != 0.0f) noisyTail_ = true;
+            }
+            blocks_++;
+            std::this_thread::yield();
+        }
+    }
+
+    Kalvora& app_;
+    std::atomic<bool> running_{true};
+    std::atomic<long long> blocks_{0};
+    std::atomic<bool> nonFinite_{false};
+    std::atomic<bool> noisyTail_{false};
+    std::thread thread_;
+};
+
+// Every key the game knows, and some it ignores. Escape is the kit's: it would end the program.
+const int kKeys[] = {OF_KEY_LEFT, OF_KEY_UP, OF_KEY_RIGHT, OF_KEY_DOWN, 'w', 'a', 's', 'd', ' ',
+                     '+', '-', 'g', 'n', 'x', 'W', '='};
+
+// About one key event every eight frames: a press of a key not held, else its release; now and
+// then a stray release of a key that was never pressed.
+void randomKeyEvent(GameHarness& h, std::mt19937& random, std::set<int>& held) {
+    if (random() % 8 != 0) return;
+    int key = kKeys[random() % std::size(kKeys)];
+    if (held.count(key) || random() % 16 == 0) {
+        h.keyUp(key);
+        held.erase(key);
+    } else {
+        h.keyDown(key);
+        held.insert(key);
+    }
+}
+
+// Every 600 frames: into the open black hole, else onto a random essence.
+void pilot(GameHarness& h, int frame, std::mt19937& random) {
+    Universe& world = h.world();
+    if (frame % 600 != 0 || world.state != STATE_PLAYING) return;
+    if (world.blackHole.isOpen) placeShip(h.ship(), world.blackHole.pos + ofPoint(15, 0));
+    else if (!world.essences.empty()) placeShip(h.ship(), world.essences[random() % world.essences.size()]->pos);
+}
+
+#define EXPECT_FINITE(value) ASSERT_TRUE(std::isfinite(value)) << #value << " at frame " << frame
+#define EXPECT_FINITE_POINT(point) ASSERT_TRUE(finite(point)) << #point << " at frame " << frame
+
+void checkBodies(const Universe& world, int frame) {
+    for (const Planet* p : world.planets) {
+        EXPECT_FINITE_POINT(p->pos);
+        EXPECT_FINITE(p->rotation);
+        ASSERT_GE(p->amplitude, 0.01f) << "frame " << frame;
+        ASSERT_LE(p->amplitude, 1.0f) << "frame " << frame;
+    }
+    const BlackHole& hole = world.blackHole;
+    EXPECT_FINITE_POINT(hole.pos);
+    EXPECT_FINITE(hole.rotation);
+    EXPECT_FINITE(hole.pulse);
+    for (const Particle* p : world.particles) {
+        EXPECT_FINITE_POINT(p->pos);
+        EXPECT_FINITE_POINT(p->vel);
+        EXPECT_FINITE_POINT(p->acc);
+        EXPECT_FINITE(p->life);
+    }
+    for (const Essence* e : world.essences) {
+        EXPECT_FINITE_POINT(e->pos);
+        EXPECT_FINITE(e->glow);
+    }
+}
+
+void checkWorld(Universe& world, int frame) {
+    ASSERT_GE(world.state, STATE_TITLE) << "frame " << frame;
+    ASSERT_LE(world.state, STATE_WON) << "frame " << frame;
+    const Ship& ship = world.ship;
+    EXPECT_FINITE_POINT(ship.pos);
+    EXPECT_FINITE_POINT(ship.vel);
+    EXPECT_FINITE_POINT(ship.acc);
+    EXPECT_FINITE_POINT(ship.force);
+    EXPECT_FINITE_POINT(ship.thrustVec);
+    EXPECT_FINITE(ship.angle);
+    EXPECT_FINITE(ship.speed);
+    EXPECT_FINITE(ship.energy);
+    EXPECT_FINITE(ship.shake);
+    EXPECT_FINITE(ship.distance);
+    EXPECT_FINITE_POINT(world.camera);
+    ASSERT_NO_FATAL_FAILURE(checkBodies(world, frame));
+    if (frame % 60 != 0) return;
+    Poco::Mutex::ScopedLock lock(world.mutex);   // the audio thread writes the voices
+    for (const Planet* p : world.planets) {
+        EXPECT_FINITE(p->phase);
+        EXPECT_FINITE(p->noiseFrom);
+        EXPECT_FINITE(p->noiseTo);
+    }
+}
+
+// Starts the world at a level as a level-up would build it, but still on the title screen.
+void buildLevel(Universe& world, int level) {
+    world.level = level;
+    world.setLevelBounds();
+    world.createPlanets();
+    world.createEssences();
+}
+
+class Soak : public ::testing::TestWithParam<int> {};
+
+TEST_P(Soak, TenMinutesOfRandomKeysWithAudio) {
+    const int level = GetParam();
+    const unsigned seed = 20240 + level;
+    ofSeedRandom(seed);
+    GameHarness h(false);
+    h.start();
+    buildLevel(h.world(), level);
+    std::mt19937 random(seed);
+    std::set<int> held;
+    size_t peakParticles = 0, heapAfterMinute = 0;
+    int states[5] = {};
+    auto begin = std::chrono::steady_clock::now();
+    AudioHammer hammer(*h.app);
+    for (int frame = 1; frame <= kFrames; ++frame) {
+        randomKeyEvent(h, random, held);
+        pilot(h, frame, random);
+        h.frame();
+        ofClearSilentSoundEvents();   // the test backend's log would grow with every frame
+        ASSERT_NO_FATAL_FAILURE(checkWorld(h.world(), frame)) << "seed " << seed;
+        peakParticles = std::max(peakParticles, h.world().particles.size());
+        states[h.state()]++;
+        if (frame == kFramesPerMinute) heapAfterMinute = heapInUse();
+    }
+    hammer.stop();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    size_t heapAtEnd = heapInUse();
+    std::printf("[ soak ] level %d, seed %u: %d frames in %.1f s; peak particles %zu; heap after 1 min %zu B, "
+                "at end %zu B; %lld hammer blocks; frames per state %d/%d/%d/%d/%d; %lld log lines\n",
+                level, seed, kFrames, seconds, peakParticles, heapAfterMinute, heapAtEnd, hammer.blocks(),
+                states[0], states[1], states[2], states[3], states[4], h.logCount());
+    RecordProperty("peakParticles", static_cast<int>(peakParticles));
+    RecordProperty("seconds", std::to_string(seconds));
+    EXPECT_TRUE(hammer.allFinite()) << "a mixed sample was NaN or infinite";
+    EXPECT_TRUE(hammer.tailsSilent()) << "frames past 256 of a long block were written";
+    EXPECT_GT(hammer.blocks(), 0);
+    EXPECT_GT(states[STATE_PLAYING], 0);
+    for (const LogLine& line : h.logLines())
+        EXPECT_LT(line.level, OF_LOG_WARNING) << ofGetLogLevelName(line.level) << ": " << line.message;
+    if (!kSanitized) {
+        EXPECT_LE(heapAtEnd, heapAfterMinute + kHeapMargin) << "heap grew over nine minutes";
+    }
+    h.exit();
+    EXPECT_TRUE(h.world().planets.empty() && h.world().particles.empty() && h.world().essences.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Soak, ::testing::Values(0, 5, 11),
+                         [](const auto& info) { return "Level" + std::to_string(info.param); });
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "kit/ofGraphics.h"
+#include "kit/ofRecordingRenderer.h"
+#include "kit/ofTrueTypeFont.h"
+#include "kit/ofUtils.h"
+#include "kit/text/glyph_layout.h"
+#include "support.h"
+
+namespace {
+const std::string kFontName = "04B_03B_.TTF";
+
+struct Font : testing::Test {
+    void SetUp() override { ofSetDataPathRoot(KALVORA_DATA_DIR); }
+};
+
+// Sum of coverage inside a glyph's rectangle of the atlas.
+long ink(const ofTrueTypeFont& font, const ofGlyph& g) {
+    long sum = 0;
+    for (int y = g.atlasY; y < g.atlasY + g.height; ++y)
+        for (int x = g.atlasX; x < g.atlasX + g.width; ++x) sum += font.atlasPixels()[y * font.atlasWidth() + x];
+    return sum;
+}
+}  // namespace
+
+TEST_F(Font, TheGamesFontLoadsAtSize52) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.loadFont(kFontName, 52));
+    EXPECT_TRUE(font.isLoaded());
+    const float em = 52 * 96 / 72.0f;   // 69.3 pixels at the default 96 dpi
+    EXPECT_GE(font.getLineHeight(), em - 1);
+    EXPECT_LE(font.getLineHeight(), em * 1.5f);
+    ASSERT_EQ(font.atlasPixels().size(), static_cast<size_t>(font.atlasWidth()) * font.atlasHeight());
+    for (int c = 33; c < 127; ++c) {
+        const ofGlyph* g = font.glyph(static_cast<unsigned char>(c));
+        ASSERT_NE(g, nullptr) << c;
+        EXPECT_GT(g->advance, 0) << c;
+        EXPECT_LE(g->atlasX + g->width, font.atlasWidth()) << c;
+        EXPECT_LE(g->atlasY + g->height, font.atlasHeight()) << c;
+        EXPECT_GT(ink(font, *g), 0) << "character " << c << " has no pixels";
+    }
+    const ofGlyph* space = font.glyph(' ');
+    ASSERT_NE(space, nullptr);
+    EXPECT_EQ(space->width, 0);
+    EXPECT_GT(space->advance, 0);
+    EXPECT_EQ(font.glyph(31), nullptr);
+    EXPECT_EQ(font.glyph(200), nullptr);
+}
+
+TEST_F(Font, GlyphsSitOnTheBaseline) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.loadFont(kFontName, 52));
+    const ofGlyph& capital = *font.glyph('A');
+    const ofGlyph& descender = *font.glyph('g');
+    EXPECT_GT(capital.bearingY, 30);
+    EXPECT_LE(capital.bearingY, capital.height);   // nothing of 'A' below the baseline
+    EXPECT_GT(descender.height, descender.bearingY);   // 'g' reaches below it
+}
+
+TEST_F(Font, ResolutionScalesTheGlyphs) {
+    ofTrueTypeFont standard, byDefault, doubled;
+    ASSERT_TRUE(standard.loadFont(kFontName, 52, true, false, false, 0.3f, 96));
+    ASSERT_TRUE(byDefault.loadFont(kFontName, 52, true, false, false, 0.3f, 0));
+    ASSERT_TRUE(doubled.loadFont(kFontName, 52, true, false, false, 0.3f, 192));
+    EXPECT_EQ(byDefault.glyph('A')->height, standard.glyph('A')->height);
+    EXPECT_FLOAT_EQ(byDefault.getLineHeight(), standard.getLineHeight());
+    EXPECT_NEAR(doubled.glyph('A')->height, 2 * standard.glyph('A')->height, 2);
+    EXPECT_NEAR(doubled.glyph('A')->advance, 2 * standard.glyph('A')->advance, 2);
+}
+
+TEST_F(Font, FullCharacterSetAndHardEdges) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.loadFont(kFontName, 16, false, true));
+    EXPECT_NE(font.glyph(255), nullptr);
+    EXPECT_NE(font.glyph(200), nullptr);
+    for (unsigned char value : font.atlasPixels()) ASSERT_TRUE(value == 0 || value == 255) << int(value);
+}
+
+TEST_F(Font, LayoutStartsANewRowOneLineHeightLowerAtTheSameX) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.loadFont(kFontName, 52));
+    struct Placed { const ofGlyph* glyph; float left, top; };
+    std::vector<Placed> placed;
+    kit::layoutString(font, "A g\nA", 384, 540,
+                      [&](const ofGlyph& g, float left, float top) { placed.push_back({&g, left, top}); });
+    const ofGlyph& a = *font.glyph('A');
+    const ofGlyph& g = *font.glyph('g');
+    ASSERT_EQ(placed.size(), 3u);   // the space moves the pen but draws nothing
+    EXPECT_FLOAT_EQ(placed[0].left, 384 + a.bearingX);
+    EXPECT_FLOAT_EQ(placed[0].top, 540 - a.bearingY);
+    EXPECT_FLOAT_EQ(placed[1].left, 384 + a.advance + font.glyph(' ')->advance + g.bearingX);
+    EXPECT_FLOAT_EQ(placed[1].top, 540 - g.bearingY);
+    EXPECT_FLOAT_EQ(placed[2].left, 384 + a.bearingX);
+    EXPECT_FLOAT_EQ(placed[2].top, 540 + font.getLineHeight() - a.bearingY);
+}
+
+TEST_F(Font, DrawStringGoesToTheRendererInTheCurrentColour) {
+    auto renderer = std::make_shared<ofRecordingRenderer>();
+    ofSetCurrentRenderer(renderer);
+    renderer->setupScreen(1920, 1080);
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.loadFont(kFontName, 52));
+    ofSetColor(0, 255, 0);
+    font.drawString("PRESS ANY KEY\n TO BEGIN", 384, 540);
+    ofSetCurrentRenderer(nullptr);
+    ASSERT_EQ(renderer->calls.size(), 1u);
+    const ofDrawCall& call = renderer->calls[0];
+    EXPECT_EQ(call.kind, ofDrawCall::TrueTypeString);
+    EXPECT_EQ(call.text, "PRESS ANY KEY\n TO BEGIN");
+    EXPECT_EQ(call.colour, (ofColor{0, 255, 0, 255}));
+    EXPECT_NEAR(call.points[0].x, 384, 1e-3);
+    EXPECT_NEAR(call.points[0].y, 540, 1e-3);
+}
+
+TEST_F(Font, BadFilesAreLoggedWithTheFullPathAndLeaveTheFontUnloaded) {
+    ScratchFolder folder;
+    const std::string real = readFile(std::string(KALVORA_DATA_DIR) + "/" + kFontName);
+    ASSERT_GT(real.size(), 1000u);
+    folder.write("empty.ttf", "");
+    folder.write("garbage.ttf", std::string(5000, '\x5a'));
+    folder.write("truncated.ttf", real.substr(0, real.size() / 2));
+    folder.write("tail-cut.ttf", real.substr(0, real.size() - 100));
+    folder.write("real.ttf", real);
+    ofSetDataPathRoot(folder.path);
+    for (const char* name : {"missing.ttf", "empty.ttf", "garbage.ttf", "truncated.ttf", "tail-cut.ttf"}) {
+        SCOPED_TRACE(name);
+        ofTrueTypeFont font;
+        ASSERT_TRUE(font.loadFont("real.ttf", 52));
+        LogCollector log;
+        EXPECT_FALSE(font.loadFont(name, 52));
+        EXPECT_FALSE(font.isLoaded());
+        EXPECT_TRUE(font.atlasPixels().empty());
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].first, OF_LOG_ERROR);
+        EXPECT_NE(log.lines[0].second.find(folder.file(name)), std::string::npos) << log.lines[0].second;
+    }
+}
+
+TEST_F(Font, DrawingAnUnloadedFontLogsAndDrawsNothing) {
+    auto renderer = std::make_shared<ofRecordingRenderer>();
+    ofSetCurrentRenderer(renderer);
+    ofTrueTypeFont font;
+    LogCollector log;
+    font.drawString("KALVORA", 384, 540);
+    ofSetCurrentRenderer(nullptr);
+    EXPECT_TRUE(renderer->calls.empty());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, OF_LOG_ERROR);
+    EXPECT_TRUE(std::regex_match(log.lines[0].second,
+                                 std::regex("ofTrueTypeFont::drawString - Error : font not allocated -- line [0-9]+ in "
+                                            ".*truetype_font\\.cpp")))
+        << log.lines[0].second;
+    // The line named is the line of the statement that logs it.
+    const std::string& message = log.lines[0].second;
+    const int line = std::stoi(message.substr(message.find("line ") + 5));
+    std::istringstream source(readFile(std::string(KALVORA_SOURCE_DIR) + "/kit/text/truetype_font.cpp"));
+    std::string text;
+    for (int i = 0; i < line; ++i) std::getline(source, text);
+    EXPECT_NE(text.find("font not allocated -- line"), std::string::npos) << "line " << line << ": " << text;
+}

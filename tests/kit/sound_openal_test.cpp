@@ -1,0 +1,157 @@
+// The OpenAL backend, heard through OpenAL Soft's wave writer: every device this test program
+// opens records its mix into a file instead of reaching a speaker. Each test starts from a shut
+// down library, plays, shuts down (which completes the recording) and reads what was mixed.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <thread>
+
+#include "kit/ofLog.h"
+#include "kit/ofSoundPlayer.h"
+#include "kit/ofUtils.h"
+#include "tests/kit/sound_test_files.h"
+
+namespace {
+// Set before any test runs: OpenAL Soft reads its configuration when it is first used.
+const TempFolder& recordingFolder() {
+    static TempFolder folder;
+    return folder;
+}
+const std::string recording = recordingFolder().file("mix.wav");
+const bool configured = [] {
+    std::string conf = recordingFolder().file("alsoft.conf");
+    std::ofstream(conf) << "[general]\ndrivers = wave\n[wave]\nfile = " << recording << "\n";
+    return setenv("ALSOFT_CONF", conf.c_str(), 1) == 0;
+}();
+
+void wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+float peak(const Samples& samples) {
+    float level = 0;
+    for (float v : samples.data) level = std::max(level, std::fabs(v));
+    return level;
+}
+
+// Frames in which either channel is louder than the threshold.
+long long loudFrames(const Samples& samples, float threshold) {
+    long long count = 0;
+    for (long long f = 0; f < samples.frames(); ++f)
+        if (std::fabs(samples.data[f * 2]) > threshold || std::fabs(samples.data[f * 2 + 1]) > threshold)
+            ++count;
+    return count;
+}
+
+class OpenAlPlayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(configured);
+        ofSetSoundBackend(OF_SOUND_OPENAL);
+        ofSoundShutdown();
+        ASSERT_TRUE(writeWav(folder.file("level.wav"), constantLevel(kLevel, 0.25)));
+        ofSetDataPathRoot(folder.path());
+    }
+    // Shuts the library down, which closes the device and finishes the recording.
+    Samples recorded() {
+        ofSoundShutdown();
+        Samples mix = readWav(recording);
+        EXPECT_EQ(mix.channels, 2);
+        return mix;
+    }
+    static constexpr float kLevel = 0.4f;
+    TempFolder folder;
+};
+}  // namespace
+
+TEST_F(OpenAlPlayer, PlaysTheFileAtItsVolume) {
+    ofSoundPlayer player;
+    ASSERT_TRUE(player.loadSound("level.wav"));
+    player.setVolume(0.5f);
+    player.play();
+    wait(0.4);
+    Samples mix = recorded();
+    EXPECT_NEAR(peak(mix), 0.5f * kLevel, 0.02f);
+    EXPECT_NEAR(loudFrames(mix, 0.1f), 0.25 * 44100, 0.05 * 44100);
+}
+
+TEST_F(OpenAlPlayer, MultiPlayOverlapsCopiesAndWithoutItAPlayRestarts) {
+    for (bool multiPlay : {false, true}) {
+        ofSoundPlayer player;
+        ASSERT_TRUE(player.loadSound("level.wav"));
+        player.setMultiPlay(multiPlay);
+        player.play();
+        wait(0.05);
+        player.play();
+        wait(0.4);
+        Samples mix = recorded();
+        EXPECT_NEAR(peak(mix), (multiPlay ? 2 : 1) * kLevel, 0.02f) << "multi-play " << multiPlay;
+        // Restarted, one copy sounds 0.05 s longer than the file; overlapping copies sound as long.
+        EXPECT_NEAR(loudFrames(mix, 0.1f), 0.30 * 44100, 0.05 * 44100) << "multi-play " << multiPlay;
+    }
+}
+
+TEST_F(OpenAlPlayer, SpeedAppliesToTheNextPlay) {
+    ofSoundPlayer player;
+    ASSERT_TRUE(player.loadSound("level.wav"));
+    player.setSpeed(2);
+    player.play();
+    wait(0.3);
+    Samples mix = recorded();
+    EXPECT_NEAR(loudFrames(mix, 0.1f), 0.125 * 44100, 0.03 * 44100);
+}
+
+// The loop keeps both copies going past the file's end; the new volume reaches both at once.
+TEST_F(OpenAlPlayer, VolumeReachesEveryPlayingCopy) {
+    ofSoundPlayer player;
+    ASSERT_TRUE(player.loadSound("level.wav"));
+    player.setLoop(true);
+    player.setMultiPlay(true);
+    player.play();
+    player.play();
+    wait(0.1);
+    player.setVolume(0.25f);
+    wait(0.4);
+    Samples mix = recorded();
+    ASSERT_GT(mix.frames(), 2000);
+    Samples tail;
+    tail.channels = 2;
+    tail.data.assign(mix.data.end() - 2000, mix.data.end());
+    EXPECT_NEAR(peak(tail), 2 * kLevel * 0.25f, 0.02f);
+    EXPECT_EQ(loudFrames(tail, 2 * kLevel * 0.25f - 0.02f), 1000);
+}
+
+// A burst of plays of a looping sound: the copies are capped at 16, the oldest restarting.
+TEST_F(OpenAlPlayer, CopiesOfOneSoundAreBounded) {
+    ofSoundPlayer player;
+    ASSERT_TRUE(player.loadSound("level.wav"));
+    player.setLoop(true);
+    player.setMultiPlay(true);
+    player.setVolume(0.05f);
+    for (int i = 0; i < 40; ++i) player.play();
+    wait(0.3);
+    Samples mix = recorded();
+    EXPECT_NEAR(peak(mix), 16 * kLevel * 0.05f, 0.03f);
+}
+
+// At exit the library shuts down before the app (and its players) is destroyed.
+TEST_F(OpenAlPlayer, PlayersAreHarmlessAfterShutdown) {
+    auto player = std::make_unique<ofSoundPlayer>();
+    ASSERT_TRUE(player->loadSound("level.wav"));
+    player->setMultiPlay(true);
+    player->play();
+    ofSoundShutdown();
+    player->setVolume(0.3f);
+    player->setLoop(true);
+    player->setSpeed(1.5f);
+    player->play();
+    player.reset();
+
+    ofSoundPlayer later;
+    ASSERT_TRUE(later.loadSound("level.wav"));
+    later.play();
+    wait(0.35);
+    EXPECT_NEAR(peak(recorded()), kLevel, 0.02f) << "a load after shutdown opens the device again";
+}

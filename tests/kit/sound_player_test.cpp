@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kit/ofLog.h"
+#include "kit/ofSoundPlayer.h"
+#include "kit/ofUtils.h"
+#include "tests/kit/sound_test_files.h"
+
+namespace {
+struct LogLines {
+    std::vector<std::pair<ofLogLevel, std::string>> lines;
+    LogLines() {
+        ofSetLogSink([this](ofLogLevel level, const std::string& text) { lines.emplace_back(level, text); });
+    }
+    ~LogLines() { ofSetLogSink(nullptr); }
+};
+
+class SilentPlayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ofSetSoundBackend(OF_SOUND_SILENT);
+        ofSetDataPathRoot(KALVORA_DATA_DIR);
+        ofClearSilentSoundEvents();
+    }
+    void TearDown() override { ofSetSoundBackend(OF_SOUND_OPENAL); }
+};
+
+using Kind = ofSoundEvent::Kind;
+
+void expectEvents(const std::vector<ofSoundEvent>& expected) {
+    std::vector<ofSoundEvent> events = ofSilentSoundEvents();
+    ASSERT_EQ(events.size(), expected.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].path, expected[i].path) << "event " << i;
+        EXPECT_EQ(events[i].kind, expected[i].kind) << "event " << i;
+        EXPECT_FLOAT_EQ(events[i].value, expected[i].value) << "event " << i;
+    }
+}
+}  // namespace
+
+TEST_F(SilentPlayer, LogsEveryCallInOrderWithItsValue) {
+    const std::string thrust = "sounds/tolvi_thrust_01.wav", success = "sounds/tolvi_success_01.wav";
+    ofSoundPlayer a, b;
+    a.setVolume(0.3f);
+    ASSERT_TRUE(a.loadSound(thrust, true));
+    EXPECT_TRUE(a.isLoaded());
+    a.setVolume(0);
+    a.setLoop(true);
+    a.play();
+    ASSERT_TRUE(b.loadSound(success));
+    b.setMultiPlay(true);
+    b.setSpeed(1.7f);
+    b.play();
+    b.setSpeed(0.5f);
+    b.play();
+    b.setLoop(false);
+    expectEvents({{"", Kind::Volume, 0.3f}, {thrust, Kind::Load, 1}, {thrust, Kind::Volume, 0},
+                  {thrust, Kind::Loop, 1}, {thrust, Kind::Play, 1}, {success, Kind::Load, 1},
+                  {success, Kind::MultiPlay, 1}, {success, Kind::Speed, 1.7f}, {success, Kind::Play, 1.7f},
+                  {success, Kind::Speed, 0.5f}, {success, Kind::Play, 0.5f}, {success, Kind::Loop, 0}});
+}
+
+TEST_F(SilentPlayer, ClearEmptiesTheLog) {
+    ofSoundPlayer player;
+    player.play();
+    ASSERT_EQ(ofSilentSoundEvents().size(), 1u);
+    ofClearSilentSoundEvents();
+    EXPECT_TRUE(ofSilentSoundEvents().empty());
+}
+
+TEST_F(SilentPlayer, MissingFileLogsOneErrorWithTheFullPathAndStaysHarmless) {
+    LogLines log;
+    ofSoundPlayer player;
+    EXPECT_FALSE(player.loadSound("sounds/no_such_sound.wav"));
+    EXPECT_FALSE(player.isLoaded());
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].first, OF_LOG_ERROR);
+    EXPECT_NE(log.lines[0].second.find(ofToDataPath("sounds/no_such_sound.wav")), std::string::npos)
+        << log.lines[0].second;
+    player.setVolume(1);
+    player.setLoop(true);
+    player.setMultiPlay(true);
+    player.setSpeed(2);
+    player.play();
+    player.play();
+    EXPECT_EQ(log.lines.size(), 1u);
+    std::vector<ofSoundEvent> events = ofSilentSoundEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].kind, Kind::Load);
+    EXPECT_EQ(events[0].value, 0.0f);
+}
+
+TEST_F(SilentPlayer, ReloadingAfterAFailureLoadsTheNewFile) {
+    LogLines log;
+    ofSoundPlayer player;
+    EXPECT_FALSE(player.loadSound("sounds/no_such_sound.wav"));
+    EXPECT_TRUE(player.loadSound("sounds/tolvi_explosion_01.wav"));
+    EXPECT_TRUE(player.isLoaded());
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+// Each bad file, with each backend: one error line naming the full path, a silent player, and
+// every later call harmless (the OpenAL backend must not touch a device for it).
+class BadSoundFile : public ::testing::TestWithParam<ofSoundBackend> {
+protected:
+    void SetUp() override { ofSetSoundBackend(GetParam()); }
+    void TearDown() override {
+        ofSoundShutdown();
+        ofSetSoundBackend(OF_SOUND_OPENAL);
+    }
+    TempFolder folder;
+};
+
+TEST_P(BadSoundFile, LogsOneErrorAndLeavesThePlayerSilent) {
+    Samples good = constantLevel(0.5f, 0.1);
+    ASSERT_TRUE(writeWav(folder.file("good.wav"), good));
+    std::ifstream in(folder.file("good.wav"), std::ios::binary);
+    const std::string wav((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Samples threeChannels = constantLevel(0.5f, 0.1, 3);
+    ASSERT_TRUE(writeWav(folder.file("three_channels.wav"), threeChannels));
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty.wav", ""},
+        {"header_cut.wav", wav.substr(0, 30)},
+        {"data_cut.wav", wav.substr(0, wav.size() / 2)},
+        {"header_only.wav", wav.substr(0, 44)},
+        {"garbage.wav", std::string(3000, '\x5a') + "RIFF"},
+        {"text.wav", "this is not a sound\n"},
+    };
+    for (const auto& [name, bytes] : cases) std::ofstream(folder.file(name), std::ios::binary) << bytes;
+    std::vector<std::string> names = {"missing.wav", "three_channels.wav"};
+    for (const auto& c : cases) names.push_back(c.first);
+
+    ofSetDataPathRoot(folder.path());
+    for (const std::string& name : names) {
+        LogLines log;
+        ofSoundPlayer player;
+        EXPECT_FALSE(player.loadSound(name)) << name;
+        EXPECT_FALSE(player.isLoaded()) << name;
+        player.setVolume(0.7f);
+        player.setLoop(true);
+        player.setMultiPlay(true);
+        player.setSpeed(1.5f);
+        player.play();
+        ASSERT_EQ(log.lines.size(), 1u) << name;
+        EXPECT_EQ(log.lines[0].first, OF_LOG_ERROR) << name;
+        EXPECT_NE(log.lines[0].second.find(folder.file(name)), std::string::npos) << log.lines[0].second;
+    }
+    ofSoundPlayer goodPlayer;
+    EXPECT_TRUE(goodPlayer.loadSound("good.wav")) << "the files above are bad only by their damage";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBackends, BadSoundFile, ::testing::Values(OF_SOUND_SILENT, OF_SOUND_OPENAL),
+                         [](const auto& info) { return info.param == OF_SOUND_SILENT ? "Silent" : "OpenAL"; });

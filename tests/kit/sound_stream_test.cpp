@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "kit/ofAppRunner.h"
+#include "kit/ofLog.h"
+#include "kit/ofSoundPlayer.h"
+#include "kit/ofSoundStream.h"
+
+namespace {
+// Records what the audio thread hands it; overrides only the three-argument output, as the game
+// does, so every block arrives through the five-argument default. It scribbles over each block
+// so that a block the kit forgot to zero shows up in the next one.
+class ListeningApp : public ofBaseApp {
+public:
+    void onAudioOutput(float* buffer, int frames, int channels) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int i = 0; i < frames * channels; ++i) {
+            if (buffer[i] != 0.0f) dirtyBlocks_++;
+            buffer[i] = 0.75f;
+        }
+        lastFrames_ = frames;
+        lastChannels_ = channels;
+        audioThread_ = std::this_thread::get_id();
+        blocks_++;
+    }
+    long long blocks() const { return blocks_; }
+    // Waits (bounded) until at least count blocks have come.
+    bool waitForBlocks(long long count) const {
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (blocks_ < count && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return blocks_ >= count;
+    }
+    struct Seen { int frames, channels, dirtyBlocks; std::thread::id thread; };
+    Seen seen() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return {lastFrames_, lastChannels_, dirtyBlocks_, audioThread_};
+    }
+
+private:
+    std::mutex mutex_;
+    int lastFrames_ = 0, lastChannels_ = 0, dirtyBlocks_ = 0;
+    std::thread::id audioThread_;
+    std::atomic<long long> blocks_{0};
+};
+
+// Hears the block's tick count, which the three-argument form does not carry.
+class TickApp : public ofBaseApp {
+public:
+    void onAudioOutputBlock(float*, int, int, int, long long tickCount) override {
+        if (tickCount != expected_) wrongTicks_++;
+        expected_ = tickCount + 1;
+        blocks_++;
+    }
+    std::atomic<long long> blocks_{0};
+    std::atomic<int> wrongTicks_{0};
+
+private:
+    long long expected_ = 0;
+};
+
+struct LogLines {
+    std::vector<std::string> lines;
+    std::mutex mutex;
+    LogLines() {
+        ofSetLogSink([this](ofLogLevel, const std::string& text) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines.push_back(text);
+        });
+    }
+    ~LogLines() { ofSetLogSink(nullptr); }
+};
+
+void wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+class NullStream : public ::testing::Test {
+protected:
+    void SetUp() override { ofSetSoundBackend(OF_SOUND_SILENT); }
+    void TearDown() override { ofSetSoundBackend(OF_SOUND_OPENAL); }
+    ofNullSoundStats& stats = ofGetNullSoundStats();
+};
+}  // namespace
+
+TEST_F(NullStream, ZeroedBlocksReachTheAppOnAnotherThread) {
+    ListeningApp app;
+    ofSoundStream stream;
+    int setups = stats.setups, closes = stats.closes;
+    ASSERT_TRUE(stream.setup(&app, 2, 0, 44100, 256, 4));
+    ASSERT_TRUE(app.waitForBlocks(6));
+    stream.close();
+    ListeningApp::Seen seen = app.seen();
+    EXPECT_EQ(seen.frames, 256);
+    EXPECT_EQ(seen.channels, 2);
+    EXPECT_EQ(seen.dirtyBlocks, 0) << "every block must arrive zeroed";
+    EXPECT_NE(seen.thread, std::this_thread::get_id());
+    EXPECT_EQ(stats.setups, setups + 1);
+    EXPECT_EQ(stats.closes, closes + 1);
+}
+
+TEST_F(NullStream, NoBlockArrivesAfterCloseReturns) {
+    ListeningApp app;
+    ofSoundStream stream;
+    ASSERT_TRUE(stream.setup(&app, 2, 0, 44100, 64, 4));
+    ASSERT_TRUE(app.waitForBlocks(3));
+    stream.close();
+    long long atClose = app.blocks();
+    wait(0.05);
+    EXPECT_EQ(app.blocks(), atClose);
+}
+
+TEST_F(NullStream, DestroyingAnOpenStreamEndsItsThread) {
+    ListeningApp app;
+    long long atDestruction;
+    {
+        ofSoundStream stream;
+        ASSERT_TRUE(stream.setup(&app, 2, 0, 44100, 64, 4));
+        ASSERT_TRUE(app.waitForBlocks(3));
+        atDestruction = app.blocks();
+    }
+    long long afterDestruction = app.blocks();
+    wait(0.05);
+    EXPECT_LE(afterDestruction - atDestruction, 1);
+    EXPECT_EQ(app.blocks(), afterDestruction);
+}
+
+TEST_F(NullStream, CloseWithoutSetupDoesNothingAndTwiceIsHarmless) {
+    ListeningApp app;
+    ofSoundStream stream;
+    int closes = stats.closes;
+    stream.close();
+    EXPECT_EQ(stats.closes, closes);
+    ASSERT_TRUE(stream.setup(&app, 2, 0, 44100, 256, 4));
+    stream.close();
+    stream.close();
+    EXPECT_EQ(stats.closes, closes + 1);
+}
+
+TEST_F(NullStream, SetupAgainReplacesTheRunningStream) {
+    ListeningApp first, second;
+    ofSoundStream stream;
+    int closes = stats.closes;
+    ASSERT_TRUE(stream.setup(&first, 2, 0, 44100, 64, 4));
+    ASSERT_TRUE(first.waitForBlocks(2));
+    ASSERT_TRUE(stream.setup(&second, 1, 0, 22050, 128, 4));
+    long long firstAtSwitch = first.blocks();
+    ASSERT_TRUE(second.waitForBlocks(3));
+    stream.close();
+    EXPECT_EQ(first.blocks(), firstAtSwitch);
+    EXPECT_EQ(stats.closes, closes + 2);
+    EXPECT_EQ(second.seen().frames, 128);
+    EXPECT_EQ(second.seen().channels, 1);
+}
+
+TEST_F(NullStream, TickCountsTheBlocks) {
+    TickApp app;
+    ofSoundStream stream;
+    ASSERT_TRUE(stream.setup(&app, 2, 0, 44100, 64, 4));
+    for (int i = 0; i < 2500 && app.blocks_ < 5; ++i) wait(0.002);
+    stream.close();
+    EXPECT_GE(app.blocks_, 5);
+    EXPECT_EQ(app.wrongTicks_, 0);
+}
+
+TEST_F(NullStream, RefusesWhatItCannotOpen) {
+    struct Case { int out, in, rate, frames; };
+    const Case cases[] = {{2, 2, 44100, 256}, {0, 0, 44100, 256}, {2, 0, 0, 256}, {2, 0, 44100, 0}};
+    for (const Case& c : cases) {
+        LogLines log;
+        ListeningApp app;
+        ofSoundStream stream;
+        int setups = stats.setups;
+        EXPECT_FALSE(stream.setup(&app, c.out, c.in, c.rate, c.frames, 4));
+        wait(0.01);
+        stream.close();
+        EXPECT_EQ(app.blocks(), 0);
+        EXPECT_EQ(stats.setups, setups);
+        EXPECT_EQ(log.lines.size(), 1u) << c.out << " " << c.in << " " << c.rate << " " << c.frames;
+    }
+}
+
+// With no sound server and no sound card, RtAudio has no device to open. A machine with a card
+// (/dev/snd) could open one, so the check only runs where there is none.
+TEST(RtAudioStream, WithoutASoundServerSetupFailsAndNothingPlays) {
+    if (access("/dev/snd", F_OK) == 0) GTEST_SKIP() << "this machine has a sound card";
+    setenv("PULSE_SERVER", "unix:/nonexistent/kalvora-no-server", 1);
+    setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
+    ofSetSoundBackend(OF_SOUND_OPENAL);
+    LogLines log;
+    ListeningApp app;
+    ofSoundStream stream;
+    EXPECT_FALSE(stream.setup(&app, 2, 0, 44100, 256, 4));
+    wait(0.05);
+    stream.close();
+    stream.close();
+    EXPECT_EQ(app.blocks(), 0);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("RtApi"), std::string::npos) << log.lines[0];
+    unsetenv("PULSE_SERVER");
+    unsetenv("JACK_DEFAULT_SERVER");
+}
