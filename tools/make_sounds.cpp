@@ -59,8 +59,14 @@ std::vector<float> loopLowPass(const std::vector<float>& in, double cutoffHz) {
 
 double seconds(size_t frame) { return static_cast<double>(frame) / kRate; }
 
-// Engine rumble: low-passed noise and a little hiss over a hum. Every frequency is a whole number of cycles in the
-// two seconds, and the noise is filtered as a loop, so the last frame leads into the first.
+// Gain 1 until the last `length` seconds, then a straight fade that reaches 0 on the last frame.
+double fadeOut(size_t frame, size_t frames, double length) {
+    return std::min(1.0, seconds(frames - 1 - frame) / length);
+}
+
+// Engine rumble: low-passed noise and a little hiss over a hum. Every frequency makes a whole
+// number of cycles in the two seconds, and the noise is filtered as a loop, so the last frame
+// leads into the first.
 Stereo thrust() {
     const size_t frames = 2 * kRate;
     Stereo out(frames);
@@ -82,7 +88,8 @@ Stereo thrust() {
 // Two struck notes a fifth apart, each a few decaying partials; a 4 ms attack avoids a click.
 Stereo success() {
     const size_t frames = static_cast<size_t>(0.6 * kRate);
-    const double partials[][3] = {{1.0, 1.0, 7.0}, {2.0, 0.5, 10.0}, {3.0, 0.28, 14.0}, {4.16, 0.15, 20.0}};
+    const double partials[][3] = {{1.0, 1.0, 7.0}, {2.0, 0.5, 10.0}, {3.0, 0.28, 14.0},   // ratio, level,
+                                  {4.16, 0.15, 20.0}};                                      // decay per s
     const double notes[][3] = {{0.0, 1046.5, 0.8}, {0.09, 1568.0, 1.0}};   // start, Hz, level
     Stereo out(frames);
     for (size_t i = 0; i < frames; ++i) {
@@ -92,10 +99,10 @@ Stereo success() {
             if (t < 0) continue;
             double attack = std::min(1.0, t / 0.004);
             for (const auto& p : partials)
-                v += note[2] * attack * p[1] * std::exp(-p[2] * t) * std::sin(kTwoPi * note[1] * p[0] * t);
+                v += note[2] * attack * p[1] * std::exp(-p[2] * t) *
+                     std::sin(kTwoPi * note[1] * p[0] * t);
         }
-        double tail = std::min(1.0, (frames - 1 - i) / (0.05 * kRate));   // ends at exactly 0
-        out.left[i] = out.right[i] = static_cast<float>(v * tail);
+        out.left[i] = out.right[i] = static_cast<float>(v * fadeOut(i, frames, 0.05));
     }
     return out;
 }
@@ -109,7 +116,7 @@ Stereo explosion() {
     double thumpPhase = 0;
     for (size_t i = 0; i < frames; ++i) {
         double t = seconds(i);
-        double envelope = std::min(1.0, t / 0.003) * std::exp(-6.0 * t) * std::min(1.0, (frames - 1 - i) / (0.08 * kRate));
+        double envelope = std::min(1.0, t / 0.003) * std::exp(-6.0 * t) * fadeOut(i, frames, 0.08);
         double cutoff = 200.0 + 3800.0 * std::exp(-9.0 * t);
         double a = 1.0 - std::exp(-kTwoPi * cutoff / kRate);
         thumpPhase += kTwoPi * (40.0 + 60.0 * std::exp(-12.0 * t)) / kRate;

@@ -6,15 +6,14 @@
 // number reaches exactly one onUpdate and one onDraw.
 
 #include <GL/glew.h>
-#include <GL/glxew.h>
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 #include <X11/XKBlib.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -34,7 +33,8 @@ using Clock = std::chrono::steady_clock;
 // on, which puts GLUT_KEY_LEFT..DOWN (100..103) at OF_KEY_LEFT..DOWN (356..359).
 constexpr int kSpecialKeyBase = 256;
 
-// Constant-initialised, so it exists before the exit callback is registered.
+// Owns the app from ofRunApp on. The exit callback releases it once onExit has run and the
+// libraries are shut down, before any of the kit's static objects is destroyed.
 std::shared_ptr<ofBaseApp> runningApp;
 
 struct Loop {
@@ -54,7 +54,7 @@ void requireDisplay() {
         return;
     }
     const char* name = std::getenv("DISPLAY");
-    std::fprintf(stderr, "%s: cannot open the X display %s: the game needs a running X server\n",
+    std::fprintf(stderr, "%s: cannot open the X display %s: a window needs a running X server\n",
                  program_invocation_short_name, name && *name ? name : "(DISPLAY is not set)");
     std::exit(1);
 }
@@ -75,13 +75,19 @@ bool hasExtension(const char* list, const std::string& name) {
     return false;
 }
 
+template <typename Function>
+Function glxFunction(const char* name) {
+    return reinterpret_cast<Function>(glXGetProcAddressARB(reinterpret_cast<const GLubyte*>(name)));
+}
+
 // Sleeps out the rest of the frame from the previous update; a late frame starts the count anew
 // rather than hurrying the ones after it.
 void paceFrame() {
     Clock::time_point now = Clock::now();
     const int fps = kit::appState().frameRate;
     if (loop.paced && fps > 0) {
-        auto deadline = loop.lastUpdate + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        const Clock::time_point deadline = loop.lastUpdate + period;
         if (deadline > now) {
             std::this_thread::sleep_until(deadline);
             now = deadline;
@@ -143,9 +149,6 @@ void drag(int x, int y) { runningApp->onMouseDrag(x, y, loop.mouseButton); }
 void move(int x, int y) { runningApp->onMouseMove(x, y); }
 void entry(int state) { runningApp->onWindowEntry(state); }
 
-// GLUT is about to destroy the window and its context (it then exits): textures die with it.
-void windowClosing() { kit::setGLContextUsable(false); }
-
 // Runs inside exit(), whichever way the program ends. The app goes last, after the libraries it
 // used have been shut down, and before any of the kit's static objects are destroyed.
 void exitCallback() {
@@ -168,7 +171,6 @@ void registerCallbacks() {
     glutMotionFunc(drag);
     glutPassiveMotionFunc(move);
     glutEntryFunc(entry);
-    glutCloseFunc(windowClosing);
 }
 }  // namespace
 
@@ -186,7 +188,6 @@ void ofSetupOpenGL(ofAppGlutWindow*, int width, int height, int mode) {
     if (GLenum error = glewInit(); error != GLEW_OK)
         ofLog(OF_LOG_WARNING) << "GLEW could not load the OpenGL extensions: " << glewGetErrorString(error);
     useDetectableAutoRepeat();
-    kit::setGLContextUsable(true);
     loop.windowMode = mode;
     kit::appState().width = width;
     kit::appState().height = height;
@@ -203,17 +204,20 @@ void ofRunApp(ofBaseApp* app) {
     glutMainLoop();
 }
 
-// Xvfb's GLX advertises no swap control, and calling the entry points GLEW still offers there
-// fails or ends the program: only what the server lists is used.
+// Xvfb's GLX advertises no swap control, and calling the entry points that its library still
+// offers fails or ends the program: only what the server lists is used. (GLEW's GLX header is
+// not used here: it turns even glXGetCurrentDisplay into a pointer that is null without a window.)
 void ofSetVerticalSync(bool on) {
     Display* display = glXGetCurrentDisplay();
     if (!display) return;
     const char* extensions = glXQueryExtensionsString(display, DefaultScreen(display));
     const int interval = on ? 1 : 0;
-    if (hasExtension(extensions, "GLX_EXT_swap_control") && glXSwapIntervalEXT)
-        glXSwapIntervalEXT(display, glXGetCurrentDrawable(), interval);
-    else if (hasExtension(extensions, "GLX_MESA_swap_control") && glXSwapIntervalMESA)
-        glXSwapIntervalMESA(interval);
-    else if (hasExtension(extensions, "GLX_SGI_swap_control") && glXSwapIntervalSGI && on)
-        glXSwapIntervalSGI(interval);
+    if (hasExtension(extensions, "GLX_EXT_swap_control")) {
+        if (auto set = glxFunction<void (*)(Display*, GLXDrawable, int)>("glXSwapIntervalEXT"))
+            set(display, glXGetCurrentDrawable(), interval);
+    } else if (hasExtension(extensions, "GLX_MESA_swap_control")) {
+        if (auto set = glxFunction<int (*)(unsigned int)>("glXSwapIntervalMESA")) set(interval);
+    } else if (hasExtension(extensions, "GLX_SGI_swap_control") && on) {   // SGI's knows no interval 0
+        if (auto set = glxFunction<int (*)(int)>("glXSwapIntervalSGI")) set(interval);
+    }
 }

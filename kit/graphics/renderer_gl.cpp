@@ -12,8 +12,6 @@
 #include "kit/text/glyph_layout.h"
 
 namespace {
-bool contextUsable = false;
-
 void setColour(const ofColor& colour) { glColor4ub(colour.r, colour.g, colour.b, colour.a); }
 
 unsigned int makeTexture(GLint internalFormat, int width, int height, GLenum format, int alignment,
@@ -58,10 +56,8 @@ void quad(float left, float top, float right, float bottom, float s0, float t0, 
 }
 }  // namespace
 
-void kit::setGLContextUsable(bool usable) { contextUsable = usable; }
-
 void kit::releaseTexture(unsigned int& id) {
-    if (id != 0 && contextUsable && glXGetCurrentContext() != nullptr) glDeleteTextures(1, &id);
+    if (id != 0 && glXGetCurrentContext() != nullptr) glDeleteTextures(1, &id);
     id = 0;
 }
 

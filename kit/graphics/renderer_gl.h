@@ -27,11 +27,8 @@ public:
 
 namespace kit {
 
-// Deletes a texture made by ofGLRenderer and sets the id to 0. Without a usable GL context (tests,
-// or once the window is closing) only the id is cleared.
+// Deletes a texture made by ofGLRenderer and sets the id to 0. Without a current GL context (tests,
+// or after GLUT has closed the window) only the id is cleared.
 void releaseTexture(unsigned int& id);
-
-// The GLUT loop says when its context exists.
-void setGLContextUsable(bool usable);
 
 }  // namespace kit

@@ -28,8 +28,10 @@ AlDevice& al() {
 }
 
 void closeDevice(AlDevice& d) {
-    alcMakeContextCurrent(nullptr);
-    if (d.context) alcDestroyContext(d.context);
+    if (d.context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(d.context);
+    }
     if (d.device) alcCloseDevice(d.device);
     d.context = nullptr;
     d.device = nullptr;

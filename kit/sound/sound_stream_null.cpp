@@ -9,8 +9,8 @@ NullSoundStream::~NullSoundStream() { close(); }
 bool NullSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int inChannels,
                             int sampleRate, int framesPerBuffer, int) {
     close();
-    std::string error = soundStreamParamsError(outChannels, inChannels, sampleRate, framesPerBuffer);
-    if (!output) error = "no sound output given";
+    std::string error =
+        soundStreamParamsError(output, outChannels, inChannels, sampleRate, framesPerBuffer);
     if (!error.empty()) {
         ofLog(OF_LOG_ERROR) << "ofSoundStream: " << error;
         return false;

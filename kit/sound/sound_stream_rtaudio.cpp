@@ -32,8 +32,8 @@ ofRtAudioSoundStream::~ofRtAudioSoundStream() { close(); }
 bool ofRtAudioSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int inChannels,
                                  int sampleRate, int framesPerBuffer, int numBuffers) {
     close();
-    std::string error = soundStreamParamsError(outChannels, inChannels, sampleRate, framesPerBuffer);
-    if (!output) error = "no sound output given";
+    std::string error =
+        soundStreamParamsError(output, outChannels, inChannels, sampleRate, framesPerBuffer);
     if (!error.empty()) return fail(error);
     output_ = output;
     channels_ = outChannels;

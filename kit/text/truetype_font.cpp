@@ -41,15 +41,13 @@ struct RenderedGlyph {
 // One byte of coverage per pixel, rows top down, from a grey or a one-bit FreeType bitmap.
 std::vector<unsigned char> coverageOf(const FT_Bitmap& bitmap) {
     const int width = static_cast<int>(bitmap.width), rows = static_cast<int>(bitmap.rows);
+    const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     std::vector<unsigned char> out(static_cast<size_t>(width) * rows);
     for (int row = 0; row < rows; ++row) {
         const unsigned char* src =
             bitmap.buffer + (bitmap.pitch >= 0 ? row * bitmap.pitch : (rows - 1 - row) * -bitmap.pitch);
-        for (int x = 0; x < width; ++x) {
-            bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
-            out[static_cast<size_t>(row) * width + x] =
-                mono ? ((src[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0) : src[x];
-        }
+        for (int x = 0; x < width; ++x)
+            out[static_cast<size_t>(row) * width + x] = mono ? ((src[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0) : src[x];
     }
     return out;
 }
@@ -135,9 +133,11 @@ void buildAtlas(std::vector<RenderedGlyph>& rendered, Rasterised& out) {
     out.atlasHeight = packGlyphs(rendered, out.atlasWidth);
     out.atlas.assign(static_cast<size_t>(out.atlasWidth) * out.atlasHeight, 0);
     for (const RenderedGlyph& g : rendered) {
-        for (int row = 0; row < g.metrics.height; ++row)
-            std::copy_n(g.coverage.begin() + static_cast<long>(row) * g.metrics.width, g.metrics.width,
-                        out.atlas.begin() + static_cast<long>(g.metrics.atlasY + row) * out.atlasWidth + g.metrics.atlasX);
+        for (int row = 0; row < g.metrics.height; ++row) {
+            const long from = static_cast<long>(row) * g.metrics.width;
+            const long to = static_cast<long>(g.metrics.atlasY + row) * out.atlasWidth + g.metrics.atlasX;
+            std::copy_n(g.coverage.begin() + from, g.metrics.width, out.atlas.begin() + to);
+        }
         out.glyphs.push_back(g.metrics);
     }
 }
@@ -193,7 +193,8 @@ bool ofTrueTypeFont::loadFont(const std::string& path, int size, bool antialiase
 
 void ofTrueTypeFont::drawString(const std::string& text, float x, float y) const {
     if (!loaded_) {
-        ofLog(OF_LOG_ERROR) << "ofTrueTypeFont::drawString - Error : font not allocated -- line " << __LINE__ << " in " << __FILE__;
+        ofLog(OF_LOG_ERROR) << "ofTrueTypeFont::drawString - Error : font not allocated -- line " << __LINE__
+                            << " in " << __FILE__;
         return;
     }
     if (std::shared_ptr<ofBaseRenderer> renderer = ofGetCurrentRenderer())

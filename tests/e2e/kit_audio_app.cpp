@@ -3,6 +3,7 @@
 //   kit_audio_app player FILE [seconds]   FILE played once through OpenAL
 // Prints what it did on standard output; exits 0 also when there is no audio device.
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>

@@ -8,6 +8,7 @@
 set -euo pipefail
 app=$(realpath "$1") closer=$(realpath "$2") font=$(realpath "$3")
 . "$(dirname "$0")/lib.sh"
+ignore_gl_driver_leaks
 
 name=$(basename "$app")
 picture="$E2E_TMP/picture.png"

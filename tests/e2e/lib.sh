@@ -13,6 +13,7 @@
 #   pixel FILE X Y                 "r,g,b" of one pixel of a picture
 #   expect_pixel FILE X Y R G B [TOLERANCE]
 #   count_colour FILE X Y W H R G B   pixels of about that colour in the rectangle
+#   ignore_gl_driver_leaks         for programs with an OpenGL window run in a sanitizer build
 #   fail MESSAGE                   print and exit 1
 
 export LP_NUM_THREADS=2   # llvmpipe starts one thread per core otherwise
@@ -37,6 +38,13 @@ e2e_cleanup() {
     rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
+
+# Mesa's software driver leaks its frame buffers at exit and is unloaded before the leak checker
+# can name it, so no suppression matches them. Leaks are then left to the unit tests; memory
+# errors are still caught.
+ignore_gl_driver_leaks() {
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+}
 
 wait_for() {
     local deadline=$((SECONDS + $1))

@@ -77,10 +77,11 @@ bool pictureReported(const GameHarness& h, const DamagedCopy& data) {
     return true;
 }
 
-bool loaded(const std::string& sound) {
+// The silent backend's record of a sound's load: 1 loaded, 0 failed, -1 never tried.
+int loadResult(const std::string& sound) {
     for (const ofSoundEvent& event : ofSilentSoundEvents())
-        if (event.kind == ofSoundEvent::Load && event.path == sound) return event.value != 0;
-    return false;
+        if (event.kind == ofSoundEvent::Load && event.path == sound) return static_cast<int>(event.value);
+    return -1;
 }
 
 TEST(BadData, TheDataFolderHoldsEveryFileTheGameReads) {
@@ -128,16 +129,13 @@ TEST_P(BadData, EachBrokenFileIsReportedWithItsPathAndTheGamePlays) {
 
     for (const std::string& file : dataFiles()) {
         int errors = errorsNaming(h, data.path(file));
-        bool sound = file.rfind("sounds/", 0) == 0;
         if (file.rfind("PNG32pix/", 0) == 0) {
-            EXPECT_GE(errors, 1) << file;
-        } else if (sound && GetParam() == Damage::Truncated && loaded(file)) {
-            EXPECT_EQ(errors, 0) << file << " loaded, yet reported";   // a cut WAV may still play its start
+            EXPECT_GE(errors, 1) << file;   // each essence loads its own picture
         } else {
             EXPECT_EQ(errors, 1) << file;
         }
-        if (sound && errors > 0) {
-            EXPECT_FALSE(loaded(file)) << file << " reported and loaded";
+        if (file.rfind("sounds/", 0) == 0) {
+            EXPECT_EQ(loadResult(file), 0) << file;
         }
     }
 }

@@ -272,6 +272,8 @@ void dieByBadPickup(GameHarness& h) {
     EXPECT_GE(GameHarness::playsOf("tolvi_explosion_01.wav") - booms, 2);
 }
 
+void PrintTo(Death death, std::ostream* out) { *out << (death == Death::Bump ? "Bump" : "BadPickup"); }
+
 class GameOver : public ::testing::TestWithParam<Death> {};
 
 TEST_P(GameOver, ShowsTheRunAndSpaceRestarts) {

@@ -99,10 +99,12 @@ void randomKeyEvent(GameHarness& h, std::mt19937& random, std::set<int>& held) {
     }
 }
 
-// Every 600 frames: into the open black hole, else onto a random essence.
+// Every 600 frames: into the open black hole, else onto a random essence. Every 6000 frames the
+// tank is all but emptied, so that the next bump or pickup ends the run.
 void pilot(GameHarness& h, int frame, std::mt19937& random) {
     Universe& world = h.world();
     if (frame % 600 != 0 || world.state != STATE_PLAYING) return;
+    if (frame % 6000 == 0) h.ship().energy = 0.0001f;
     if (world.blackHole.isOpen) placeShip(h.ship(), world.blackHole.pos + ofPoint(15, 0));
     else if (!world.essences.empty()) placeShip(h.ship(), world.essences[random() % world.essences.size()]->pos);
 }
@@ -178,6 +180,7 @@ TEST_P(Soak, TenMinutesOfRandomKeysWithAudio) {
     std::mt19937 random(seed);
     std::set<int> held;
     size_t peakParticles = 0, heapAfterMinute = 0;
+    int topLevel = level;
     int states[5] = {};
     auto begin = std::chrono::steady_clock::now();
     AudioHammer hammer(*h.app);
@@ -189,15 +192,16 @@ TEST_P(Soak, TenMinutesOfRandomKeysWithAudio) {
         ASSERT_NO_FATAL_FAILURE(checkWorld(h.world(), frame)) << "seed " << seed;
         peakParticles = std::max(peakParticles, h.world().particles.size());
         states[h.state()]++;
+        topLevel = std::max(topLevel, h.world().level);
         if (frame == kFramesPerMinute) heapAfterMinute = heapInUse();
     }
     hammer.stop();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     size_t heapAtEnd = heapInUse();
     std::printf("[ soak ] level %d, seed %u: %d frames in %.1f s; peak particles %zu; heap after 1 min %zu B, "
-                "at end %zu B; %lld hammer blocks; frames per state %d/%d/%d/%d/%d; %lld log lines\n",
+                "at end %zu B; %lld hammer blocks; frames per state %d/%d/%d/%d/%d; top level %d; %lld log lines\n",
                 level, seed, kFrames, seconds, peakParticles, heapAfterMinute, heapAtEnd, hammer.blocks(),
-                states[0], states[1], states[2], states[3], states[4], h.logCount());
+                states[0], states[1], states[2], states[3], states[4], topLevel, h.logCount());
     RecordProperty("peakParticles", static_cast<int>(peakParticles));
     RecordProperty("seconds", std::to_string(seconds));
     EXPECT_TRUE(hammer.allFinite()) << "a mixed sample was NaN or infinite";

@@ -91,3 +91,10 @@ TEST_F(HeadlessRunner, KeysGoStraightToTheApp) {
     runner.tap('w');
     EXPECT_EQ(app.entries, (std::vector<std::string>{"down 356@0", "up 356@0", "down 119@0", "up 119@0"}));
 }
+
+// Apps set vertical sync in onStart, which the headless runner calls with no GL context at all.
+TEST(VerticalSync, WithoutAWindowIsHarmless) {
+    ofSetVerticalSync(true);
+    ofSetVerticalSync(false);
+    SUCCEED();
+}

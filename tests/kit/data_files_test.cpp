@@ -32,7 +32,9 @@ int sampleFormat(const std::string& path) {
     return info.format;
 }
 
-float channelAt(const Samples& s, long long frame, int channel) { return s.data[frame * s.channels + channel]; }
+float channelAt(const Samples& s, long long frame, int channel) {
+    return s.data[frame * s.channels + channel];
+}
 }  // namespace
 
 // Light shapes (they take the tint) framed by dark outline pixels, on a transparent ground.

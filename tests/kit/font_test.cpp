@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <regex>
 #include <sstream>
 
 #include "kit/ofGraphics.h"
@@ -150,13 +149,14 @@ TEST_F(Font, DrawingAnUnloadedFontLogsAndDrawsNothing) {
     EXPECT_TRUE(renderer->calls.empty());
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].first, OF_LOG_ERROR);
-    EXPECT_TRUE(std::regex_match(log.lines[0].second,
-                                 std::regex("ofTrueTypeFont::drawString - Error : font not allocated -- line [0-9]+ in "
-                                            ".*truetype_font\\.cpp")))
-        << log.lines[0].second;
-    // The line named is the line of the statement that logs it.
+    // "... -- line <L> in <F>", L the line and F the file of the statement that logs it.
+    const std::string prefix = "ofTrueTypeFont::drawString - Error : font not allocated -- line ";
     const std::string& message = log.lines[0].second;
-    const int line = std::stoi(message.substr(message.find("line ") + 5));
+    ASSERT_EQ(message.compare(0, prefix.size(), prefix), 0) << message;
+    size_t digits = 0;
+    const int line = std::stoi(message.substr(prefix.size()), &digits);
+    const std::string file = message.substr(prefix.size() + digits);
+    ASSERT_EQ(file, " in " + std::string(KALVORA_SOURCE_DIR) + "/kit/text/truetype_font.cpp") << message;
     std::istringstream source(readFile(std::string(KALVORA_SOURCE_DIR) + "/kit/text/truetype_font.cpp"));
     std::string text;
     for (int i = 0; i < line; ++i) std::getline(source, text);

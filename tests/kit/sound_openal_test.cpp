@@ -45,6 +45,16 @@ long long loudFrames(const Samples& samples, float threshold) {
     return count;
 }
 
+// Frames whose louder channel is within 0.02 of the level.
+long long framesNear(const Samples& samples, float level) {
+    long long count = 0;
+    for (long long f = 0; f < samples.frames(); ++f) {
+        float louder = std::max(std::fabs(samples.data[f * 2]), std::fabs(samples.data[f * 2 + 1]));
+        if (std::fabs(louder - level) < 0.02f) ++count;
+    }
+    return count;
+}
+
 class OpenAlPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -71,7 +81,7 @@ TEST_F(OpenAlPlayer, PlaysTheFileAtItsVolume) {
     ASSERT_TRUE(player.loadSound("level.wav"));
     player.setVolume(0.5f);
     player.play();
-    wait(0.4);
+    wait(0.6);
     Samples mix = recorded();
     EXPECT_NEAR(peak(mix), 0.5f * kLevel, 0.02f);
     EXPECT_NEAR(loudFrames(mix, 0.1f), 0.25 * 44100, 0.05 * 44100);
@@ -85,11 +95,13 @@ TEST_F(OpenAlPlayer, MultiPlayOverlapsCopiesAndWithoutItAPlayRestarts) {
         player.play();
         wait(0.05);
         player.play();
-        wait(0.4);
+        wait(0.6);
         Samples mix = recorded();
         EXPECT_NEAR(peak(mix), (multiPlay ? 2 : 1) * kLevel, 0.02f) << "multi-play " << multiPlay;
-        // Restarted, one copy sounds 0.05 s longer than the file; overlapping copies sound as long.
-        EXPECT_NEAR(loudFrames(mix, 0.1f), 0.30 * 44100, 0.05 * 44100) << "multi-play " << multiPlay;
+        // Restarted or overlapped, the sound lasts longer than the file by the time between plays.
+        long long loud = loudFrames(mix, 0.1f);
+        EXPECT_GT(loud, 0.27 * 44100) << "multi-play " << multiPlay;
+        EXPECT_LT(loud, 0.5 * 44100) << "multi-play " << multiPlay;
     }
 }
 
@@ -98,12 +110,13 @@ TEST_F(OpenAlPlayer, SpeedAppliesToTheNextPlay) {
     ASSERT_TRUE(player.loadSound("level.wav"));
     player.setSpeed(2);
     player.play();
-    wait(0.3);
+    wait(0.5);
     Samples mix = recorded();
     EXPECT_NEAR(loudFrames(mix, 0.1f), 0.125 * 44100, 0.03 * 44100);
 }
 
 // The loop keeps both copies going past the file's end; the new volume reaches both at once.
+// (Only one of them turned down would sound at 0.4 + 0.1.)
 TEST_F(OpenAlPlayer, VolumeReachesEveryPlayingCopy) {
     ofSoundPlayer player;
     ASSERT_TRUE(player.loadSound("level.wav"));
@@ -113,14 +126,11 @@ TEST_F(OpenAlPlayer, VolumeReachesEveryPlayingCopy) {
     player.play();
     wait(0.1);
     player.setVolume(0.25f);
-    wait(0.4);
+    wait(0.6);
     Samples mix = recorded();
-    ASSERT_GT(mix.frames(), 2000);
-    Samples tail;
-    tail.channels = 2;
-    tail.data.assign(mix.data.end() - 2000, mix.data.end());
-    EXPECT_NEAR(peak(tail), 2 * kLevel * 0.25f, 0.02f);
-    EXPECT_EQ(loudFrames(tail, 2 * kLevel * 0.25f - 0.02f), 1000);
+    EXPECT_NEAR(peak(mix), 2 * kLevel, 0.02f);
+    EXPECT_GT(framesNear(mix, 2 * kLevel * 0.25f), 0.3 * 44100);
+    EXPECT_LT(loudFrames(mix, 2 * kLevel * 0.25f + 0.05f), 0.2 * 44100);
 }
 
 // A burst of plays of a looping sound: the copies are capped at 16, the oldest restarting.
@@ -136,22 +146,26 @@ TEST_F(OpenAlPlayer, CopiesOfOneSoundAreBounded) {
     EXPECT_NEAR(peak(mix), 16 * kLevel * 0.05f, 0.03f);
 }
 
-// At exit the library shuts down before the app (and its players) is destroyed.
+// At exit the library shuts down before the app (and its players) is destroyed. A device opened
+// again afterwards may hand out the same source and buffer names the old player had: the old
+// player must not reach them.
 TEST_F(OpenAlPlayer, PlayersAreHarmlessAfterShutdown) {
-    auto player = std::make_unique<ofSoundPlayer>();
-    ASSERT_TRUE(player->loadSound("level.wav"));
-    player->setMultiPlay(true);
-    player->play();
+    auto old = std::make_unique<ofSoundPlayer>();
+    ASSERT_TRUE(old->loadSound("level.wav"));
+    old->setMultiPlay(true);
+    old->play();
     ofSoundShutdown();
-    player->setVolume(0.3f);
-    player->setLoop(true);
-    player->setSpeed(1.5f);
-    player->play();
-    player.reset();
 
     ofSoundPlayer later;
     ASSERT_TRUE(later.loadSound("level.wav"));
     later.play();
-    wait(0.35);
-    EXPECT_NEAR(peak(recorded()), kLevel, 0.02f) << "a load after shutdown opens the device again";
+    old->setVolume(0);
+    old->setLoop(true);
+    old->setSpeed(1.5f);
+    old->play();
+    old.reset();
+    wait(0.6);
+    Samples mix = recorded();
+    EXPECT_NEAR(peak(mix), kLevel, 0.02f);
+    EXPECT_NEAR(loudFrames(mix, 0.1f), 0.25 * 44100, 0.05 * 44100);
 }

@@ -152,5 +152,7 @@ TEST_P(BadSoundFile, LogsOneErrorAndLeavesThePlayerSilent) {
     EXPECT_TRUE(goodPlayer.loadSound("good.wav")) << "the files above are bad only by their damage";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBackends, BadSoundFile, ::testing::Values(OF_SOUND_SILENT, OF_SOUND_OPENAL),
-                         [](const auto& info) { return info.param == OF_SOUND_SILENT ? "Silent" : "OpenAL"; });
+INSTANTIATE_TEST_SUITE_P(BothBackends, BadSoundFile,
+                         ::testing::Values(OF_SOUND_SILENT, OF_SOUND_OPENAL), [](const auto& info) {
+                             return info.param == OF_SOUND_SILENT ? "Silent" : "OpenAL";
+                         });

@@ -65,6 +65,22 @@ private:
     long long expected_ = 0;
 };
 
+// Takes its time over blocks once asked to, so that a close can arrive in the middle of one.
+class SlowApp : public ofBaseApp {
+public:
+    void onAudioOutput(float*, int, int) override {
+        inside = true;
+        if (slow) {
+            slowBlockStarted = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        inside = false;
+        blocks++;
+    }
+    std::atomic<bool> slow{false}, slowBlockStarted{false}, inside{false};
+    std::atomic<long long> blocks{0};
+};
+
 struct LogLines {
     std::vector<std::string> lines;
     std::mutex mutex;
@@ -112,6 +128,20 @@ TEST_F(NullStream, NoBlockArrivesAfterCloseReturns) {
     long long atClose = app.blocks();
     wait(0.05);
     EXPECT_EQ(app.blocks(), atClose);
+}
+
+TEST_F(NullStream, CloseWaitsForTheBlockInProgress) {
+    SlowApp app;
+    ofSoundStream stream;
+    ASSERT_TRUE(stream.setup(&app, 2, 0, 44100, 64, 4));
+    app.slow = true;
+    for (int i = 0; i < 2500 && !app.slowBlockStarted; ++i) wait(0.002);
+    ASSERT_TRUE(app.slowBlockStarted);
+    stream.close();
+    EXPECT_FALSE(app.inside) << "close returned while a block was still being made";
+    long long atClose = app.blocks;
+    wait(0.1);
+    EXPECT_EQ(app.blocks, atClose);
 }
 
 TEST_F(NullStream, DestroyingAnOpenStreamEndsItsThread) {

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The real game under Xvfb (1920x1080) with a PulseAudio null sink, played with real key events:
+# the title and its text, the HUD bars and the background, a key release that starts play, the
+# volume keys, flight with the up arrow, the live music, Escape, and closing the window. Two end
+# screens are shown by game_staged, the game started in that state. Screenshots go to SHOTS.
+# Usage: game_play_test.sh KALVORA WM_DELETE_WINDOW GAME_STAGED SHOTS
+set -euo pipefail
+game=$1 closer=$2 staged=$3 shots=$4
+. "$(dirname "$0")/lib.sh"
+mkdir -p "$shots"
+
+GAME_PID=
+stop_game() {
+    if [ -n "$GAME_PID" ]; then kill -9 "$GAME_PID" 2>/dev/null || true; fi
+}
+trap 'stop_game; e2e_cleanup' EXIT
+
+# Starts a program of the game in the background and gives its window the keyboard.
+launch() {
+    "$@" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" &
+    GAME_PID=$!
+    WINDOW=$(find_window "$(basename "$1")")
+    [ -n "$WINDOW" ] || fail "no window from $1: $(cat "$E2E_TMP/err.txt")"
+    xdotool windowfocus --sync "$WINDOW"
+}
+
+# Escape (or another way out) must end the program with code 0 and no logged error.
+expect_clean_exit() {
+    wait_exit "$GAME_PID" 10
+    [ "$E2E_EXIT_CODE" = 0 ] || fail "$1: exit code $E2E_EXIT_CODE; $(tail -5 "$E2E_TMP/err.txt")"
+    GAME_PID=
+    if grep -F '[ error ]' "$E2E_TMP/err.txt"; then fail "$1: errors logged"; fi
+}
+
+shot() { import -window root "$shots/$1.png"; }
+
+# Green (0, 255, 0) pixels where the text screens write: from (384, 540), the first row's baseline.
+text_pixels() { count_colour "$shots/$1.png" 384 470 1100 220 0 255 0; }
+
+# Pixels in which two shots differ in the HUD label colour (0, 50, 25), within rows y to y + h.
+label_change() {
+    local y=$3 h=$4
+    for n in 1 2; do
+        local file="$shots/$1.png"
+        [ "$n" = 2 ] && file="$shots/$2.png"
+        convert "$file" -crop "300x$h+0+$y" +repage -fill black +opaque "rgb(0,50,25)" \
+            -fill white -opaque "rgb(0,50,25)" "$E2E_TMP/labels$n.png"
+    done
+    compare -metric AE "$E2E_TMP/labels1.png" "$E2E_TMP/labels2.png" null: 2>&1 || true
+}
+
+# The longest column and row of black (0, 0, 0) pixels below the HUD bars, counted in pixels.
+black_column() {
+    convert "$shots/$1.png" -crop 1920x1030+0+50 +repage -colorspace gray -threshold 1% -negate \
+        -scale 1920x1! -format '%[fx:round(maxima*1030)]' info:
+}
+black_row() {
+    convert "$shots/$1.png" -crop 1920x1030+0+50 +repage -colorspace gray -threshold 1% -negate \
+        -scale 1x1030! -format '%[fx:round(maxima*1920)]' info:
+}
+
+# RMS of the game's music stream alone (RtAudio's sink input), over a few seconds.
+music_rms() {
+    local input
+    input=$(pactl list sink-inputs | awk '/^Sink Input #/ {n = substr($3, 2)} /application.name = "RtAudio"/ {print n}')
+    [ -n "$input" ] || fail "the game has no music stream on the sink"
+    timeout 3 parec --monitor-stream="$input" --latency-msec=20 --file-format=wav --format=float32le \
+        --rate=44100 --channels=2 "$E2E_TMP/music.wav" || true
+    sox "$E2E_TMP/music.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
+}
+
+start_xvfb 1920x1080x24
+start_pulse
+start_capture "$E2E_TMP/mix.wav"
+
+# --- Title ----------------------------------------------------------------------------------------
+launch "$game"
+for _ in $(seq 40); do   # the first text, PRESS ANY KEY, is drawn from frame 60
+    shot title
+    [ "$(text_pixels title)" -gt 3000 ] && break
+    sleep 0.2
+done
+[ "$(text_pixels title)" -gt 3000 ] || fail "the title never showed its text"
+# Two rows: PRESS ANY KEY on the baseline, " TO BEGIN" one line lower and one space further in.
+[ "$(count_colour "$shots/title.png" 384 485 900 56 0 255 0)" -gt 1500 ] || fail "no first title row"
+[ "$(count_colour "$shots/title.png" 384 554 900 58 0 255 0)" -gt 1000 ] || fail "no second title row"
+[ "$(count_colour "$shots/title.png" 384 485 16 56 0 255 0)" -gt 50 ] || fail "first row not at x 384"
+[ "$(count_colour "$shots/title.png" 384 554 16 58 0 255 0)" -lt 10 ] || fail "second row lost its space"
+# HUD: full energy bar in (0, 255, 128) on rows 0-24, full quota bar in (0, 255, 0) on rows 25-49.
+for x in 2 960 1917; do
+    expect_pixel "$shots/title.png" "$x" 1 0 255 128
+    expect_pixel "$shots/title.png" "$x" 24 0 255 128
+    expect_pixel "$shots/title.png" "$x" 25 0 255 0
+    expect_pixel "$shots/title.png" "$x" 49 0 255 0
+done
+background=$(printf '%.0f' "$(count_colour "$shots/title.png" 0 50 1920 1030 34 34 34)")
+[ "$background" -gt 500000 ] || fail "only $background pixels of the grey (34, 34, 34) background"
+
+# --- Volume on the title, then a key release starts play -------------------------------------------
+xdotool keydown plus
+sleep 0.4
+shot title_volume
+[ "$(label_change title title_volume 100 12)" -gt 0 ] || fail "'+' did not change the volume label"
+xdotool keyup plus
+for n in 1 2 3; do   # the title alternates text and blank lines each second; play shows none
+    sleep 0.8
+    shot "play_start$n"
+    [ "$(text_pixels "play_start$n")" -lt 400 ] || fail "screen text after the key release (shot $n)"
+done
+
+xdotool key minus minus minus
+sleep 0.3
+shot play_volume
+[ "$(label_change play_start3 play_volume 100 12)" -gt 0 ] || fail "'-' did not change the volume label"
+
+# --- Flight: thrust for six seconds; the camera climbs until the field's frame is in view -----------
+# Seen from that height the field is about 900 pixels wide: a horizontal edge is always on screen
+# whole, the right-hand edge at least its top or bottom 400 pixels. No body is drawn half as large.
+xdotool keydown Up
+sleep 6
+shot playing
+xdotool keyup Up
+[ "$(label_change play_volume playing 80 20)" -gt 0 ] || fail "energy and distance labels did not change"
+column=$(black_column playing) row=$(black_row playing)
+[ "$column" -ge 350 ] && [ "$row" -ge 600 ] || fail "no black field frame in view (column $column, row $row)"
+[ "$(text_pixels playing)" -lt 400 ] || fail "screen text while playing"
+
+rms=$(music_rms)
+awk -v r="$rms" 'BEGIN {exit !(r > 0.002)}' || fail "the music is silent (RMS $rms)"
+echo "music RMS $rms"
+
+xdotool key Escape
+expect_clean_exit "Escape"
+
+# --- Closing the window while the music plays ends the game like Escape -----------------------------
+launch "$game"
+sleep 2
+"$closer" "$WINDOW"
+expect_clean_exit "window close"
+
+stop_capture
+mix=$(sox "$E2E_TMP/mix.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
+awk -v r="$mix" 'BEGIN {exit !(r > 0.002)}' || fail "nothing was heard on the sink (RMS $mix)"
+
+# --- End screens, started in their state: the line "YOU REACHED / LEVEL n" is shown from frame 60 ---
+for state in gameover won; do
+    launch "$staged" "$state"
+    for _ in $(seq 40); do
+        shot "$state"
+        [ "$(text_pixels "$state")" -gt 2000 ] && break
+        sleep 0.2
+    done
+    [ "$(text_pixels "$state")" -gt 2000 ] || fail "the $state screen never showed its text"
+    xdotool key Escape
+    expect_clean_exit "$state screen"
+done
+echo "screenshots in $shots"
