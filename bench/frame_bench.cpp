@@ -70,6 +70,11 @@ public:
         world.createPlanets();
         world.createEssences();
         world.ship.thrusting = true;
+        // A second of play, so that the ship is at full thrust and the camera has followed it.
+        for (int i = 0; i < 60; ++i) {
+            keepSteady();
+            app_->onUpdate();
+        }
         keepSteady();
     }
     ~LevelElevenGame() { app_->onExit(); }
@@ -77,6 +82,8 @@ public:
     LevelElevenGame& operator=(const LevelElevenGame&) = delete;
 
     Kalvora& app() { return *app_; }
+    Universe& world() { return app_->universe; }
+
     // What the world held at the end, to show that it was the one meant.
     std::string describe() {
         const Universe& w = world();
@@ -85,7 +92,6 @@ public:
              << " essences, " << w.particles.size() << " particles, ship speed " << w.ship.speed;
         return text.str();
     }
-    Universe& world() { return app_->universe; }
 
     // Undoes what one playing update changes that would change the next one's work: at level 11
     // play ends after one update (the game is won), the debris fades or grows with bumps, the

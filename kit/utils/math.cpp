@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -10,9 +11,16 @@
 
 namespace {
 // Each thread draws from its own generator, so the audio thread never disturbs the order of the
-// main thread's draws.
+// main thread's draws. Seeded from the clock and a per-thread count rather than random_device,
+// which may read a device file: the audio thread makes its first draw inside a block.
+unsigned int threadSeed() {
+    static std::atomic<unsigned int> threads{0};
+    auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    return static_cast<unsigned int>(ticks ^ (ticks >> 32)) + 0x9e3779b9u * ++threads;
+}
+
 std::mt19937& generator() {
-    thread_local std::mt19937 engine(std::random_device{}());
+    thread_local std::mt19937 engine(threadSeed());
     return engine;
 }
 

@@ -98,6 +98,8 @@ std::string damageName(Damage how) {
     return names[static_cast<int>(how)];
 }
 
+void PrintTo(Damage how, std::ostream* out) { *out << damageName(how); }
+
 class BadData : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(BadData, EachBrokenFileIsReportedWithItsPathAndTheGamePlays) {

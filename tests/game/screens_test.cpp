@@ -97,8 +97,11 @@ TEST(ScreenTiming, TitleOpensOnTheSpaceAndFirstShowsItsNameAtFrame1020) {
         ASSERT_EQ(ofGetFrameNum(), frame);
         game.frame();
         std::string text = game.screenText();
-        if (frame < 60) EXPECT_EQ(text, " ") << frame;
-        if (frame >= 60 && frame < 120) EXPECT_EQ(text, "PRESS ANY KEY\n TO BEGIN") << frame;
+        if (frame < 60) {
+            EXPECT_EQ(text, " ") << frame;
+        } else if (frame < 120) {
+            EXPECT_EQ(text, "PRESS ANY KEY\n TO BEGIN") << frame;
+        }
         if (text == "KALVORA") firstName = frame;
     }
     EXPECT_EQ(firstName, 1020);

@@ -1,7 +1,8 @@
 // Ten simulated minutes of play per run, with random key presses and releases, while a second
 // thread mixes audio blocks back to back (beside the null device's own audio thread) to stress
 // Universe::mutex. Every frame the world must hold only finite numbers and a known state; in
-// a normal build the heap in use at the end must be where it was after the first minute.
+// a normal build the heap in use, less what the live game objects hold, must end where it stood after
+// the first minute.
 //
 // Besides the keys, a pilot puts the ship on an essence now and then, and into the black hole
 // once it is open, so that pickups, level-ups, deaths and restarts also happen under the audio
@@ -37,9 +38,26 @@ constexpr bool kSanitized = false;
 
 constexpr int kFramesPerMinute = 3600;
 constexpr int kFrames = 10 * kFramesPerMinute;
-constexpr size_t kHeapMargin = 512 * 1024;
+constexpr size_t kHeapMargin = 64 * 1024;
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+// The heap a run may legitimately hold more of at one time than at another depends on the state
+// it is in: debris in flight, and every essence with its own picture (about 4 KB each, up to 31
+// at level 11). What is left of the heap in use without those live objects must stay flat; a
+// particle that is never freed adds about 500 KB over nine minutes.
+size_t chunk(const void* block) { return block ? malloc_usable_size(const_cast<void*>(block)) + sizeof(size_t) : 0; }
+
+size_t liveObjectBytes(const Universe& world) {
+    size_t bytes = 0;
+    for (const Particle* particle : world.particles) bytes += chunk(particle);
+    for (const Planet* planet : world.planets) bytes += chunk(planet);
+    for (const Essence* essence : world.essences) {
+        bytes += chunk(essence);
+        if (essence->image.isAllocated()) bytes += chunk(essence->image.getPixels().data());
+    }
+    return bytes;
+}
+
+size_t heapBesideLiveObjects(const Universe& world) { return mallinfo2().uordblks - liveObjectBytes(world); }
 
 // Mixes blocks as fast as it can, cycling through a whole block, a short one and an oversized
 // one (whose frames past 256 must stay silent), and checks every sample it gets back.
@@ -193,13 +211,13 @@ TEST_P(Soak, TenMinutesOfRandomKeysWithAudio) {
         peakParticles = std::max(peakParticles, h.world().particles.size());
         states[h.state()]++;
         topLevel = std::max(topLevel, h.world().level);
-        if (frame == kFramesPerMinute) heapAfterMinute = heapInUse();
+        if (frame == kFramesPerMinute && !kSanitized) heapAfterMinute = heapBesideLiveObjects(h.world());
     }
     hammer.stop();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    size_t heapAtEnd = heapInUse();
-    std::printf("[ soak ] level %d, seed %u: %d frames in %.1f s; peak particles %zu; heap after 1 min %zu B, "
-                "at end %zu B; %lld hammer blocks; frames per state %d/%d/%d/%d/%d; top level %d; %lld log lines\n",
+    size_t heapAtEnd = kSanitized ? 0 : heapBesideLiveObjects(h.world());
+    std::printf("[ soak ] level %d, seed %u: %d frames in %.1f s; peak particles %zu; heap beside live objects after 1 min "
+                "%zu B, at end %zu B (0: not measured); %lld hammer blocks; frames per state %d/%d/%d/%d/%d; top level %d; %lld log lines\n",
                 level, seed, kFrames, seconds, peakParticles, heapAfterMinute, heapAtEnd, hammer.blocks(),
                 states[0], states[1], states[2], states[3], states[4], topLevel, h.logCount());
     RecordProperty("peakParticles", static_cast<int>(peakParticles));
