@@ -41,7 +41,7 @@ play_copy() {
     local window
     window=$(find_window kalvora)
     [ -n "$window" ] || fail "$folder: no window; $(tail -3 "$folder/err.txt")"
-    xdotool windowfocus --sync "$window"
+    timeout 10 xdotool windowfocus --sync "$window" || fail "$folder: cannot focus the window"
     sleep 2
     xdotool key x
     xdotool keydown Up

@@ -21,7 +21,7 @@ launch() {
     GAME_PID=$!
     WINDOW=$(find_window "$(basename "$1")")
     [ -n "$WINDOW" ] || fail "no window from $1: $(cat "$E2E_TMP/err.txt")"
-    xdotool windowfocus --sync "$WINDOW"
+    timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the window of $1"
 }
 
 # Escape (or another way out) must end the program with code 0 and no logged error.
@@ -32,9 +32,10 @@ expect_clean_exit() {
     if grep -F '[ error ]' "$E2E_TMP/err.txt"; then fail "$1: errors logged"; fi
 }
 
-shot() { import -window root "$shots/$1.png"; }
+shot() { timeout 20 import -window root "$shots/$1.png" || fail "no screenshot $1"; }
 
 # Green (0, 255, 0) pixels where the text screens write: from (384, 540), the first row's baseline.
+# The shortest line of text has some 3000 of them; the green ship, should it pass there, under 700.
 text_pixels() { count_colour "$shots/$1.png" 384 470 1100 220 0 255 0; }
 
 # Pixels in which two shots differ in the HUD label colour (0, 50, 25), within rows y to y + h.
@@ -105,7 +106,7 @@ xdotool keyup plus
 for n in 1 2 3; do   # the title alternates text and blank lines each second; play shows none
     sleep 0.8
     shot "play_start$n"
-    [ "$(text_pixels "play_start$n")" -lt 400 ] || fail "screen text after the key release (shot $n)"
+    [ "$(text_pixels "play_start$n")" -lt 800 ] || fail "screen text after the key release (shot $n)"
 done
 
 xdotool key minus minus minus
@@ -123,7 +124,7 @@ xdotool keyup Up
 [ "$(label_change play_volume playing 80 20)" -gt 0 ] || fail "energy and distance labels did not change"
 column=$(black_column playing) row=$(black_row playing)
 [ "$column" -ge 350 ] && [ "$row" -ge 600 ] || fail "no black field frame in view (column $column, row $row)"
-[ "$(text_pixels playing)" -lt 400 ] || fail "screen text while playing"
+[ "$(text_pixels playing)" -lt 800 ] || fail "screen text while playing"
 
 rms=$(music_rms)
 awk -v r="$rms" 'BEGIN {exit !(r > 0.002)}' || fail "the music is silent (RMS $rms)"

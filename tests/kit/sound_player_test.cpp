@@ -5,18 +5,12 @@
 #include <vector>
 
 #include "kit/ofLog.h"
+#include "tests/kit/support.h"
 #include "kit/ofSoundPlayer.h"
 #include "kit/ofUtils.h"
 #include "tests/kit/sound_test_files.h"
 
 namespace {
-struct LogLines {
-    std::vector<std::pair<ofLogLevel, std::string>> lines;
-    LogLines() {
-        ofSetLogSink([this](ofLogLevel level, const std::string& text) { lines.emplace_back(level, text); });
-    }
-    ~LogLines() { ofSetLogSink(nullptr); }
-};
 
 class SilentPlayer : public ::testing::Test {
 protected:
@@ -72,7 +66,7 @@ TEST_F(SilentPlayer, ClearEmptiesTheLog) {
 }
 
 TEST_F(SilentPlayer, MissingFileLogsOneErrorWithTheFullPathAndStaysHarmless) {
-    LogLines log;
+    LogCollector log;
     ofSoundPlayer player;
     EXPECT_FALSE(player.loadSound("sounds/no_such_sound.wav"));
     EXPECT_FALSE(player.isLoaded());
@@ -94,7 +88,7 @@ TEST_F(SilentPlayer, MissingFileLogsOneErrorWithTheFullPathAndStaysHarmless) {
 }
 
 TEST_F(SilentPlayer, ReloadingAfterAFailureLoadsTheNewFile) {
-    LogLines log;
+    LogCollector log;
     ofSoundPlayer player;
     EXPECT_FALSE(player.loadSound("sounds/no_such_sound.wav"));
     EXPECT_TRUE(player.loadSound("sounds/tolvi_explosion_01.wav"));
@@ -135,7 +129,7 @@ TEST_P(BadSoundFile, LogsOneErrorAndLeavesThePlayerSilent) {
 
     ofSetDataPathRoot(folder.path());
     for (const std::string& name : names) {
-        LogLines log;
+        LogCollector log;
         ofSoundPlayer player;
         EXPECT_FALSE(player.loadSound(name)) << name;
         EXPECT_FALSE(player.isLoaded()) << name;

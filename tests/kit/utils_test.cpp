@@ -7,16 +7,7 @@
 
 #include "kit/ofLog.h"
 #include "kit/ofUtils.h"
-
-namespace {
-struct LogCapture {
-    std::vector<std::pair<ofLogLevel, std::string>> lines;
-    LogCapture() {
-        ofSetLogSink([this](ofLogLevel level, const std::string& text) { lines.emplace_back(level, text); });
-    }
-    ~LogCapture() { ofSetLogSink(nullptr); }
-};
-}  // namespace
+#include "tests/kit/support.h"
 
 TEST(OfMap, MapsLinearlyWithAndWithoutClamp) {
     struct Case { float v, inMin, inMax, outMin, outMax; bool clamp; float expected; };
@@ -37,7 +28,7 @@ TEST(OfMap, MapsLinearlyWithAndWithoutClamp) {
 }
 
 TEST(OfMap, NarrowInputRangeWarnsAndGivesOutMin) {
-    LogCapture log;
+    LogCollector log;
     EXPECT_EQ(ofMap(3, 2, 2, 7, 9), 7);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].first, OF_LOG_WARNING);
@@ -115,7 +106,7 @@ TEST(OfLog, LevelsHaveTheirNamesAndTheThresholdFilters) {
     const char* names[] = {"verbose", "notice", "warning", "error", "fatal error", "silent"};
     for (int l = OF_LOG_VERBOSE; l <= OF_LOG_SILENT; l++)
         EXPECT_STREQ(ofGetLogLevelName(static_cast<ofLogLevel>(l)), names[l]);
-    LogCapture log;
+    LogCollector log;
     ofLog(OF_LOG_VERBOSE) << "hidden";
     ofLog(OF_LOG_ERROR) << "shown " << 3;
     ASSERT_EQ(log.lines.size(), 1u);
