@@ -34,9 +34,16 @@ expect_clean_exit() {
 
 shot() { timeout 20 import -window root "$shots/$1.png" || fail "no screenshot $1"; }
 
+# Pixels of exactly the colour R G B in the rectangle X Y W H of a shot. Exact, because a good
+# essence's (10, 255, 0) is otherwise taken for the screens' green.
+exact_colour() {   # exact_colour SHOT X Y W H R G B
+    printf '%.0f' "$(convert "$shots/$1.png" -crop "${4}x${5}+${2}+${3}" +repage -fill black \
+        +opaque "rgb($6,$7,$8)" -fill white -opaque "rgb($6,$7,$8)" -format '%[fx:mean*w*h]' info:)"
+}
+
 # Green (0, 255, 0) pixels where the text screens write: from (384, 540), the first row's baseline.
 # The shortest line of text has some 3000 of them; the green ship, should it pass there, under 700.
-text_pixels() { count_colour "$shots/$1.png" 384 470 1100 220 0 255 0; }
+text_pixels() { exact_colour "$1" 384 470 1100 220 0 255 0; }
 
 # Pixels in which two shots differ in the HUD label colour (0, 50, 25), within rows y to y + h.
 label_change() {
@@ -83,10 +90,10 @@ for _ in $(seq 40); do   # the first text, PRESS ANY KEY, is drawn from frame 60
 done
 [ "$(text_pixels title)" -gt 3000 ] || fail "the title never showed its text"
 # Two rows: PRESS ANY KEY on the baseline, " TO BEGIN" one line lower and one space further in.
-[ "$(count_colour "$shots/title.png" 384 485 900 56 0 255 0)" -gt 1500 ] || fail "no first title row"
-[ "$(count_colour "$shots/title.png" 384 554 900 58 0 255 0)" -gt 1000 ] || fail "no second title row"
-[ "$(count_colour "$shots/title.png" 384 485 16 56 0 255 0)" -gt 50 ] || fail "first row not at x 384"
-[ "$(count_colour "$shots/title.png" 384 554 16 58 0 255 0)" -lt 10 ] || fail "second row lost its space"
+[ "$(exact_colour title 384 485 900 56 0 255 0)" -gt 1500 ] || fail "no first title row"
+[ "$(exact_colour title 384 554 900 58 0 255 0)" -gt 1000 ] || fail "no second title row"
+[ "$(exact_colour title 384 485 16 56 0 255 0)" -gt 50 ] || fail "first row not at x 384"
+[ "$(exact_colour title 384 554 16 58 0 255 0)" -lt 10 ] || fail "second row lost its space"
 # HUD: full energy bar in (0, 255, 128) on rows 0-24, full quota bar in (0, 255, 0) on rows 25-49.
 for x in 2 960 1917; do
     expect_pixel "$shots/title.png" "$x" 1 0 255 128
@@ -94,7 +101,7 @@ for x in 2 960 1917; do
     expect_pixel "$shots/title.png" "$x" 25 0 255 0
     expect_pixel "$shots/title.png" "$x" 49 0 255 0
 done
-background=$(printf '%.0f' "$(count_colour "$shots/title.png" 0 50 1920 1030 34 34 34)")
+background=$(exact_colour title 0 50 1920 1030 34 34 34)
 [ "$background" -gt 500000 ] || fail "only $background pixels of the grey (34, 34, 34) background"
 
 # --- Volume on the title, then a key release starts play -------------------------------------------
