@@ -1,6 +1,8 @@
 // Writes the game's three sound effects into the folder given as the only argument:
 // tolvi_thrust_01.wav (a seamless two-second engine loop), tolvi_success_01.wav (a bright chime)
-// and tolvi_explosion_01.wav (a short noisy burst). 44100 Hz, 16-bit stereo, peaks at 0.85.
+// and tolvi_explosion_01.wav (a short noisy burst). 44100 Hz, 16-bit stereo, peaks at 0.3 (about
+// -10 dBFS), so the thrust loop at its loudest, a chime and two explosions together stay below
+// full scale.
 // Everything is computed from fixed seeds, so every build writes the same files.
 
 #include <sndfile.h>
@@ -15,7 +17,7 @@
 namespace {
 constexpr int kRate = 44100;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr float kPeak = 0.85f;
+constexpr float kPeak = 0.3f;
 
 // Left and right sample streams of one effect.
 struct Stereo {

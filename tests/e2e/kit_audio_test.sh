@@ -67,6 +67,6 @@ start_capture "$E2E_TMP/player.wav"
 run_app player player "$sound" 1
 stop_capture
 peak=$(stat_value "$E2E_TMP/player.wav" "Max level")
-within "$peak" 0.3 1 || fail "player capture peak $peak: nothing was heard"
+within "$peak" 0.1 1 || fail "player capture peak $peak: nothing was heard"
 
 echo "kit audio: stream $blocks blocks, peak 0.5 at ${frequency} Hz; player peak $peak"

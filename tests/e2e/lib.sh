@@ -137,6 +137,6 @@ expect_pixel() {
 
 count_colour() {
     local file=$1 x=$2 y=$3 w=$4 h=$5 colour="rgb($6,$7,$8)"
-    convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -fuzz 6% -fill black +opaque "$colour" \
-        -fill white -opaque "$colour" -format "%[fx:round(mean*w*h)]" info:
+    convert "$file" -crop "${w}x${h}+${x}+${y}" +repage -fuzz 1% -fill black +opaque "$colour" \
+        -fill white -opaque "$colour" -format "%[fx:round(mean*w*h)]" info: | awk '{ printf "%d\n", $1 }'
 }

@@ -72,7 +72,8 @@ TEST(DataFiles, IconsAre32By32RgbaPixelArt) {
     EXPECT_EQ(distinct.size(), std::size(iconNames));
 }
 
-// Loud enough to hear, peaks kept below 0.9, and exactly what the players expect.
+// Loud enough to hear, with headroom for several effects at once (peaks near 0.3), and exactly
+// what the players expect.
 TEST(DataFiles, SoundsAreNormalisedStereo16BitWavs) {
     for (const SoundFile& sound : soundFiles) {
         std::string path = dataDir + sound.name;
@@ -87,9 +88,9 @@ TEST(DataFiles, SoundsAreNormalisedStereo16BitWavs) {
             peak = std::max(peak, std::fabs(v));
             energy += v * v;
         }
-        EXPECT_GT(peak, 0.5f) << path;
-        EXPECT_LT(peak, 0.9f) << path;
-        EXPECT_GT(std::sqrt(energy / samples.data.size()), 0.05) << path << ": RMS";
+        EXPECT_GT(peak, 0.25f) << path;
+        EXPECT_LT(peak, 0.35f) << path;
+        EXPECT_GT(std::sqrt(energy / samples.data.size()), 0.02) << path << ": RMS";
     }
 }
 
