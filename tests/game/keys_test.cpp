@@ -73,10 +73,7 @@ TEST(Keys, ControlKeysOutsidePlaySetAndClearNoFlag) {
 TEST(Keys, ThrustHeldIntoLevelDoneKeepsThrustingAfterPlayResumes) {
     HeadlessGame game;
     Universe& world = game.world;
-    world.state = STATE_PLAYING;
-    calmWorld(world);
-    world.blackHole.isOpen = true;
-    world.ship.pos = world.blackHole.pos + ofPoint(1, 1, 0);
+    besideOpenBlackHole(world);
     game.runner.keyDown('w');
     game.app->onUpdate();
     ASSERT_EQ(world.state, STATE_LEVEL_DONE);

@@ -163,9 +163,7 @@ TEST(MusicThreads, MainThreadRebuildsTheWorldWhileTheAudioThreadMixes) {
         game.runner.tap('n');
         game.runner.keyDown(round % 2 ? '+' : '-');
         if (world.level < 3) {
-            calmWorld(world);
-            world.blackHole.isOpen = true;
-            world.ship.pos = world.blackHole.pos + ofPoint(1, 1, 0);
+            besideOpenBlackHole(world);
             game.app->onUpdate();
         } else {
             world.state = STATE_GAME_OVER;

@@ -139,10 +139,7 @@ TEST(ScreenTiming, EnteredBetweenMultiplesLineZeroStaysUntilTheNext) {
 TEST(ScreenValues, AfterLevelZerosBlackHole) {
     HeadlessGame game;
     Universe& world = game.world;
-    world.state = STATE_PLAYING;
-    calmWorld(world);
-    world.blackHole.isOpen = true;
-    world.ship.pos = world.blackHole.pos + ofPoint(1, 1, 0);
+    besideOpenBlackHole(world);
     game.app->onUpdate();
     ASSERT_EQ(world.state, STATE_LEVEL_DONE);
     EXPECT_EQ(lineShown(game, 0), "YOU WIN\nLEVEL 0");
@@ -165,11 +162,8 @@ TEST(ScreenValues, GameOverInTheFirstLevelShowsLevelZero) {
 TEST(ScreenValues, AWinShowsLevelEleven) {
     HeadlessGame game;
     Universe& world = game.world;
-    world.state = STATE_PLAYING;
-    calmWorld(world);
     world.level = 10;
-    world.blackHole.isOpen = true;
-    world.ship.pos = world.blackHole.pos + ofPoint(1, 1, 0);
+    besideOpenBlackHole(world);
     game.app->onUpdate();
     EXPECT_EQ(lineShown(game, 0), "YOU WIN\nLEVEL 10");
     EXPECT_EQ(lineShown(game, 4), "GETREADY\nLEVEL 11");

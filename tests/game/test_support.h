@@ -99,6 +99,14 @@ inline void calmWorld(Universe& world) {
     ship.shake = 0;
 }
 
+// A calm world in play with the ship right beside an open black hole: the next update levels up.
+inline void besideOpenBlackHole(Universe& world) {
+    world.state = STATE_PLAYING;
+    calmWorld(world);
+    world.blackHole.isOpen = true;
+    world.ship.pos = world.blackHole.pos + ofPoint(1, 1, 0);
+}
+
 // Counts the silent backend's events of one kind for one file.
 inline int soundEvents(const std::string& path, ofSoundEvent::Kind kind) {
     int count = 0;
