@@ -29,6 +29,11 @@ fail() {
 }
 
 e2e_cleanup() {
+    local code=$?
+    if [ "$code" != 0 ] && [ -s "$E2E_TMP/xvfb.log" ]; then
+        echo "Xvfb's log:" >&2
+        cat "$E2E_TMP/xvfb.log" >&2
+    fi
     stop_capture
     if [ -n "$E2E_PULSE" ]; then pactl exit >/dev/null 2>&1 || true; fi
     if [ -n "$E2E_XVFB_PID" ]; then
@@ -62,7 +67,9 @@ wait_for_line() {
 # The server itself picks the first free display and reports it once it accepts clients.
 start_xvfb() {
     local screen=${1:-1920x1080x24} number="$E2E_TMP/display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$number" 2>"$E2E_TMP/xvfb.log" &
+    # -noreset: by default the server resets when its last client leaves, and refuses the next
+    # program that connects during the reset.
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$number" 2>"$E2E_TMP/xvfb.log" &
     E2E_XVFB_PID=$!
     wait_for 15 grep -q '^[0-9]' "$number" || fail "Xvfb did not start: $(cat "$E2E_TMP/xvfb.log")"
     export DISPLAY=":$(head -n 1 "$number")"
