@@ -83,6 +83,18 @@ void ofGLRenderer::background(const ofColor& c) {
 void ofGLRenderer::enableAlphaBlending() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    blendWanted_ = blendOn_ = true;
+}
+
+// Text and images keep blending: their texels carry alpha of their own.
+void ofGLRenderer::blendFor(const ofColor& colour, bool shape) {
+    const bool on = blendWanted_ && !(shape && colour.a == 255);
+    if (on == blendOn_) return;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    blendOn_ = on;
 }
 
 void ofGLRenderer::pushMatrix() { glPushMatrix(); }
@@ -96,6 +108,7 @@ void ofGLRenderer::lookAt(double eyeX, double eyeY, double eyeZ, double centerX,
 }
 
 void ofGLRenderer::polygon(const std::vector<ofPoint>& corners, bool filled, const ofColor& colour) {
+    blendFor(colour, true);
     setColour(colour);
     glBegin(filled ? GL_TRIANGLE_FAN : GL_LINE_LOOP);
     for (const ofPoint& p : corners) glVertex3f(p.x, p.y, p.z);
@@ -103,6 +116,7 @@ void ofGLRenderer::polygon(const std::vector<ofPoint>& corners, bool filled, con
 }
 
 void ofGLRenderer::line(const ofPoint& from, const ofPoint& to, const ofColor& colour) {
+    blendFor(colour, true);
     setColour(colour);
     glBegin(GL_LINES);
     glVertex3f(from.x, from.y, from.z);
@@ -110,10 +124,12 @@ void ofGLRenderer::line(const ofPoint& from, const ofPoint& to, const ofColor& c
     glEnd();
 }
 
-// The raster position takes the colour set before it, and GLUT draws the bitmaps upright in
-// window pixels from there.
+// GLUT's own drawing, one glBitmap a character, is left for a window too small to capture the
+// font in. The raster position takes the colour set before it.
 void ofGLRenderer::bitmapString(const std::string& text, float x, float y, const ofColor& colour) {
+    blendFor(colour, false);
     setColour(colour);
+    if (bitmapText_.draw(text, x, y)) return;
     glRasterPos3f(x, y, 0);
     glutBitmapString(GLUT_BITMAP_8_BY_13, reinterpret_cast<const unsigned char*>(text.c_str()));
 }
@@ -126,6 +142,7 @@ void ofGLRenderer::trueTypeString(const ofTrueTypeFont& font, const std::string&
         font.textureId = makeTexture(GL_ALPHA, font.atlasWidth(), font.atlasHeight(), GL_ALPHA, 1,
                                      font.atlasPixels().data(), font.antialiased() ? GL_LINEAR : GL_NEAREST);
     const float aw = static_cast<float>(font.atlasWidth()), ah = static_cast<float>(font.atlasHeight());
+    blendFor(colour, false);
     beginTextured(font.textureId, colour);
     kit::layoutString(font, text, x, y, [&](const ofGlyph& g, float left, float top) {
         quad(left, top, left + g.width, top + g.height, g.atlasX / aw, g.atlasY / ah, (g.atlasX + g.width) / aw,
@@ -141,6 +158,7 @@ void ofGLRenderer::image(const ofImage_<unsigned char>& picture, float x, float 
     if (picture.textureId == 0)
         picture.textureId = makeTexture(GL_RGBA8, picture.getWidth(), picture.getHeight(), GL_BGRA, 4,
                                         picture.getPixels().data(), GL_LINEAR);
+    blendFor(colour, false);
     beginTextured(picture.textureId, colour);
     quad(x, y, x + width, y + height, 0, 1, 1, 0);
     endTextured();

@@ -2,7 +2,12 @@
 // The game's renderer: OpenGL's fixed-function pipeline (a compatibility context), with GLU for
 // the screen view and GLUT's bitmap font. Textures of fonts and images are made the first time
 // they are drawn.
+//
+// Once the game turns alpha blending on it stays on as far as the game can tell, but Mesa's
+// software blending costs time on every pixel, so opaque untextured shapes are drawn with it
+// off: blending a source of alpha 1 gives the source itself, bit for bit.
 
+#include "kit/graphics/bitmap_text_gl.h"
 #include "kit/ofRenderer.h"
 
 class ofGLRenderer : public ofBaseRenderer {
@@ -23,6 +28,13 @@ public:
                         const ofColor& colour) override;
     void image(const ofImage_<unsigned char>& image, float x, float y, float width, float height,
                const ofColor& colour) override;
+
+private:
+    void blendFor(const ofColor& colour, bool shape);
+
+    bool blendWanted_ = false;
+    bool blendOn_ = false;
+    kit::BitmapTextGL bitmapText_;
 };
 
 namespace kit {
