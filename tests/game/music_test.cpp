@@ -177,3 +177,30 @@ TEST(MusicThreads, MainThreadRebuildsTheWorldWhileTheAudioThreadMixes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(game.app->blocksMixed.load(), mixed);
 }
+
+// What the player hears from a tone planet is its pitch: one second of the mix of a single
+// planet, made as the game makes it, crosses zero twice per cycle of 1050 / 560 / 70 Hz.
+TEST(Music, ATonePlanetIsHeardAtItsPitch) {
+    const std::pair<float, float> cases[] = {{70, 1050}, {310, 560}, {550, 70}};
+    for (auto [radius, hertz] : cases) {
+        SCOPED_TRACE(radius);
+        Mixer mixer;
+        Planet* planet = new Planet();
+        planet->init(ofPoint(0, 0, 0), radius, false, 2.05f);
+        mixer.app->universe.planets.push_back(planet);
+        mixer.app->universe.ship.pos = planet->pos;
+        planet->updateAmplitude(&mixer.app->universe);
+        ASSERT_EQ(planet->amplitude, 1.0f);
+        int crossings = 0;
+        float previous = 1.0f;
+        for (int blockNumber = 0; blockNumber < 44100 / 256; blockNumber++) {
+            std::vector<float> out = mixer.block(256, 2);
+            for (int f = 0; f < 256; f++) {
+                if ((out[2 * f] < 0) != (previous < 0)) crossings++;
+                previous = out[2 * f];
+            }
+        }
+        float seconds = (44100 / 256) * 256 / 44100.0f;
+        EXPECT_NEAR(crossings / 2.0f / seconds, hertz, 2.0f);
+    }
+}
