@@ -19,8 +19,6 @@ public:
     virtual void close() = 0;
 };
 
-class ofRtAudioSoundStream;
-
 // The wrapper the app holds: a closed stream until setup.
 class ofSoundStream {
 public:
