@@ -37,7 +37,7 @@ public:
     void translate(float, float, float) override {}
     void rotateZ(float) override {}
     void lookAt(double, double, double, double, double, double, double, double, double) override {}
-    void polygon(const std::vector<ofPoint>&, bool, const ofColor&) override {}
+    void polygon(const ofPoint*, int, bool, const ofColor&) override {}
     void line(const ofPoint&, const ofPoint&, const ofColor&) override {}
     void bitmapString(const std::string&, float, float, const ofColor&) override {}
     void trueTypeString(const ofTrueTypeFont&, const std::string&, float, float, const ofColor&) override {}

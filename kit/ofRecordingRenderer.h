@@ -39,7 +39,7 @@ public:
     void rotateZ(float degrees) override;
     void lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ,
                 double upX, double upY, double upZ) override;
-    void polygon(const std::vector<ofPoint>& corners, bool filled, const ofColor& colour) override;
+    void polygon(const ofPoint* corners, int count, bool filled, const ofColor& colour) override;
     void line(const ofPoint& from, const ofPoint& to, const ofColor& colour) override;
     void bitmapString(const std::string& text, float x, float y, const ofColor& colour) override;
     void trueTypeString(const ofTrueTypeFont& font, const std::string& text, float x, float y,

@@ -121,8 +121,7 @@ void idle() {
 }
 
 void reshape(int width, int height) {
-    kit::appState().width = width;
-    kit::appState().height = height;
+    kit::setWindowSize(width, height);
     runningApp->onResize(width, height);
 }
 
@@ -189,8 +188,7 @@ void ofSetupOpenGL(ofAppGlutWindow*, int width, int height, int mode) {
         ofLog(OF_LOG_WARNING) << "GLEW could not load the OpenGL extensions: " << glewGetErrorString(error);
     useDetectableAutoRepeat();
     loop.windowMode = mode;
-    kit::appState().width = width;
-    kit::appState().height = height;
+    kit::setWindowSize(width, height);
     ofSetCurrentRenderer(std::make_shared<ofGLRenderer>());
 }
 

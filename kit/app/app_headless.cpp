@@ -21,9 +21,6 @@ void ofHeadlessRunner::frames(int count) {
     for (int i = 0; i < count; ++i) frame();
 }
 
-void ofHeadlessRunner::setWindowSize(int width, int height) {
-    kit::appState().width = width;
-    kit::appState().height = height;
-}
+void ofHeadlessRunner::setWindowSize(int width, int height) { kit::setWindowSize(width, height); }
 
 void ofHeadlessRunner::setFrameNum(int frameNum) { kit::appState().frameNum = frameNum; }

@@ -2,7 +2,6 @@
 
 #include "kit/graphics/graphics_state.h"
 #include "kit/ofAppRunner.h"
-#include "kit/ofRenderer.h"
 
 namespace kit {
 
@@ -11,10 +10,16 @@ AppState& appState() {
     return state;
 }
 
+void setWindowSize(int width, int height) {
+    appState().width = width;
+    appState().height = height;
+    setScreenSize(width, height);
+}
+
 void drawFrame(ofBaseApp& app) {
-    clearToBackground();
-    ofSetupScreen();
+    beginFrame();
     app.onDraw();
+    endFrame();
 }
 
 }  // namespace kit

@@ -15,7 +15,11 @@ struct AppState {
 
 AppState& appState();
 
-// Clears to the stored background colour, sets the default screen view and calls onDraw.
+// The window's size as the loop learns it, for ofGetWidth and ofGetHeight and for the screen view.
+void setWindowSize(int width, int height);
+
+// Clears to the stored background colour, sets the default screen view, calls onDraw and has
+// the renderer send what it still holds.
 void drawFrame(ofBaseApp& app);
 
 }  // namespace kit

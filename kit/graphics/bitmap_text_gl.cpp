@@ -5,64 +5,82 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
-
-#include "kit/graphics/renderer_gl.h"
 
 namespace {
 void* const kFont = GLUT_BITMAP_8_BY_13;
-// Each glyph is rendered alone in a kBox square of the back buffer with the raster position on
-// the pixel kOrigin in from its lower-left corner, well clear of the edges for an 8x13 font.
+// Each glyph is rendered alone in a kBox square of the back buffer, clipped to it, with the
+// raster position on the pixel kOrigin in from its lower-left corner, well clear of the edges for
+// an 8x13 font.
 constexpr int kBox = 32;
 constexpr int kOrigin = 8;
 constexpr int kBoxPixels = kBox * kBox;
 // The atlas holds all 256 character codes in a 16 x 16 grid of cells.
 constexpr int kGrid = 16;
+constexpr int kCodes = kGrid * kGrid;
 // Mesa places a bitmap at floor(raster position + this) less its origin.
 constexpr float kRasterEpsilon = 1e-4f;
 
-// Window coordinates for drawing: one unit a pixel, origin at the window's lower-left corner.
-void pushWindowSpace(const GLint viewport[4]) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
+// The boxes side by side from the window's lower-left corner: all 16 x 16 where the window has
+// room for them (512 x 512 pixels), else as many as it holds, filled again pass after pass.
+struct CaptureArea {
+    int columns = 0, rows = 0;
+    CaptureArea(int windowWidth, int windowHeight) {
+        columns = std::min(kGrid, windowWidth / kBox);
+        if (columns > 0) rows = std::min((kCodes + columns - 1) / columns, windowHeight / kBox);
+    }
+    int boxes() const { return columns * rows; }
+    int width() const { return columns * kBox; }
+    int height() const { return rows * kBox; }
+};
 
-void popWindowSpace() {
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
-// White glyphs on black, one per code, read back as one byte a pixel, bottom row first. The
-// square's own pixels are saved first and put back at the end, so the frame is left as it was.
-std::vector<unsigned char> renderGlyphs(int x0, int y0) {
-    std::vector<unsigned char> shots(256 * kBoxPixels, 0), saved(kBoxPixels * 4);
+// Nothing but the bitmaps' own bits may reach the pixels read back.
+void plainPixelState() {
     for (GLenum cap : {GL_BLEND, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_TEXTURE_2D, GL_FOG,
                        GL_LIGHTING, GL_COLOR_LOGIC_OP})
         glDisable(cap);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glReadPixels(x0, y0, kBox, kBox, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
-    glScissor(x0, y0, kBox, kBox);
     glEnable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     glColor4f(1, 1, 1, 1);
-    for (int c = 1; c < 256; ++c) {
+}
+
+// Codes first..last-1 white on black, code c in box c - first, row by row from the bottom left,
+// read back as one byte a pixel into each code's shot, bottom row first.
+void renderPass(const CaptureArea& area, int first, int last, std::vector<unsigned char>& pixels,
+                std::vector<unsigned char>& shots) {
+    glScissor(0, 0, area.width(), area.height());
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (int c = first; c < last; ++c) {
         if (c == '\n') continue;
-        glClear(GL_COLOR_BUFFER_BIT);
-        glRasterPos2f(x0 + kOrigin + 0.5f, y0 + kOrigin + 0.5f);
+        const int x = (c - first) % area.columns * kBox, y = (c - first) / area.columns * kBox;
+        glScissor(x, y, kBox, kBox);
+        glRasterPos2f(x + kOrigin + 0.5f, y + kOrigin + 0.5f);
         glutBitmapCharacter(kFont, c);
-        glReadPixels(x0, y0, kBox, kBox, GL_RED, GL_UNSIGNED_BYTE, &shots[c * kBoxPixels]);
     }
-    glRasterPos2f(x0 + 0.25f, y0 + 0.25f);
-    glDrawPixels(kBox, kBox, GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    glReadPixels(0, 0, area.width(), area.height(), GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    for (int c = first; c < last; ++c) {
+        const int x = (c - first) % area.columns * kBox, y = (c - first) / area.columns * kBox;
+        for (int row = 0; row < kBox; ++row)
+            std::memcpy(&shots[c * kBoxPixels + row * kBox], &pixels[(y + row) * area.width() + x], kBox);
+    }
+}
+
+// Every code but 0 and '\n' (which stay blank), as few passes as the area allows. The area's own
+// pixels are saved first and put back at the end, so the frame is left as it was.
+std::vector<unsigned char> renderGlyphs(const CaptureArea& area) {
+    std::vector<unsigned char> shots(kCodes * kBoxPixels, 0), pixels(area.width() * area.height());
+    std::vector<unsigned char> saved(pixels.size() * 4);
+    plainPixelState();
+    glReadPixels(0, 0, area.width(), area.height(), GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    for (int first = 1; first < kCodes; first += area.boxes())
+        renderPass(area, first, std::min(kCodes, first + area.boxes()), pixels, shots);
+    glDisable(GL_SCISSOR_TEST);
+    glRasterPos2f(0.25f, 0.25f);
+    glDrawPixels(area.width(), area.height(), GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
     return shots;
 }
 
@@ -78,7 +96,7 @@ bool lit(const std::vector<unsigned char>& shots, int c, int x, int y) {
 // The smallest box around every lit pixel of every glyph, and which glyphs have none.
 Box inkBox(const std::vector<unsigned char>& shots, std::array<bool, 256>& blank) {
     Box box;
-    for (int c = 0; c < 256; ++c) {
+    for (int c = 0; c < kCodes; ++c) {
         blank[c] = true;
         for (int y = 0; y < kBox; ++y)
             for (int x = 0; x < kBox; ++x) {
@@ -96,7 +114,7 @@ unsigned int makeAtlas(const std::vector<unsigned char>& shots, const Box& box) 
     const int cellWidth = box.right - box.left + 1, cellHeight = box.top - box.bottom + 1;
     const int width = kGrid * cellWidth;
     std::vector<unsigned char> atlas(width * kGrid * cellHeight, 0);
-    for (int c = 0; c < 256; ++c)
+    for (int c = 0; c < kCodes; ++c)
         for (int y = 0; y < cellHeight; ++y)
             for (int x = 0; x < cellWidth; ++x)
                 if (lit(shots, c, box.left + x, box.bottom + y))
@@ -112,16 +130,26 @@ unsigned int makeAtlas(const std::vector<unsigned char>& shots, const Box& box) 
 }
 }  // namespace
 
-kit::BitmapTextGL::~BitmapTextGL() { releaseTexture(texture_); }
+kit::BitmapTextGL::~BitmapTextGL() { deleteTexture(texture_); }
+
+bool kit::BitmapTextGL::available(GLBatch& batch) {
+    if (!tried_) {
+        tried_ = true;
+        batch.flush();
+        capture();
+    }
+    return texture_ != 0;
+}
 
 bool kit::BitmapTextGL::capture() {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[2] < kBox || viewport[3] < kBox) return false;
+    const CaptureArea area(viewport[2], viewport[3]);
+    if (area.boxes() == 0) return false;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    pushWindowSpace(viewport);
-    const std::vector<unsigned char> shots = renderGlyphs(viewport[0], viewport[1]);
+    pushWindowSpace(viewport[2], viewport[3]);
+    const std::vector<unsigned char> shots = renderGlyphs(area);
     popWindowSpace();
     const Box box = inkBox(shots, blank_);
     // Ink on the square's edge may have been cut off: better GLUT's own slow path than wrong glyphs.
@@ -130,7 +158,7 @@ bool kit::BitmapTextGL::capture() {
         cellLeft_ = box.left - kOrigin, cellBottom_ = box.bottom - kOrigin;
         cellWidth_ = box.right - box.left + 1, cellHeight_ = box.top - box.bottom + 1;
         texture_ = makeAtlas(shots, box);
-        for (int c = 0; c < 256; ++c) advance_[c] = static_cast<unsigned char>(glutBitmapWidth(kFont, c));
+        for (int c = 0; c < kCodes; ++c) advance_[c] = static_cast<unsigned char>(glutBitmapWidth(kFont, c));
         lineHeight_ = glutBitmapHeight(kFont);
     }
     glPopClientAttrib();
@@ -138,39 +166,13 @@ bool kit::BitmapTextGL::capture() {
     return fits;
 }
 
-// GL works out the raster position itself, so the anchor lands exactly where glBitmap would put
-// it, clipping included: a string whose anchor is outside the view is not drawn at all.
-bool kit::BitmapTextGL::draw(const std::string& text, float x, float y) {
-    if (!tried_) {
-        tried_ = true;
-        capture();
-    }
-    if (texture_ == 0) return false;
-    glRasterPos3f(x, y, 0);
-    GLint valid = GL_FALSE;
-    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-    if (!valid) return true;
-    GLfloat raster[4];
-    glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
-    drawQuads(text, raster[0], raster[1]);
-    return true;
-}
-
 // The pen moves as glutBitmapString moves the raster position, in the same float steps: each
-// code's advance, and for '\n' back to where the line began and one font height down. The alpha
-// test drops the unlit texels, as a bitmap makes no fragment for a zero bit.
-void kit::BitmapTextGL::drawQuads(const std::string& text, float rasterX, float rasterY) const {
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    pushWindowSpace(viewport);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+// code's advance, and for '\n' back to where the line began and one font height down. The run's
+// alpha test drops the unlit texels, as a bitmap makes no fragment for a zero bit.
+void kit::BitmapTextGL::addQuads(GLBatch& batch, const GLRunState& run, const std::string& text, float rasterX,
+                                 float rasterY, const GLColour& colour) const {
     const float ds = 1.0f / kGrid, dt = 1.0f / kGrid;
     float penX = rasterX, penY = rasterY, lineWidth = 0;
-    glBegin(GL_QUADS);
     for (const char* p = text.c_str(); *p != '\0'; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == '\n') {
@@ -178,18 +180,16 @@ void kit::BitmapTextGL::drawQuads(const std::string& text, float rasterX, float 
             continue;
         }
         if (!blank_[c]) {
-            const int left = static_cast<int>(std::floor(penX + kRasterEpsilon)) + cellLeft_;
-            const int bottom = static_cast<int>(std::floor(penY + kRasterEpsilon)) + cellBottom_;
+            const float left = std::floor(penX + kRasterEpsilon) + cellLeft_;
+            const float bottom = std::floor(penY + kRasterEpsilon) + cellBottom_;
+            const float right = left + cellWidth_, top = bottom + cellHeight_;
             const float s = (c % kGrid) * ds, t = (c / kGrid) * dt;
-            glTexCoord2f(s, t), glVertex2i(left, bottom);
-            glTexCoord2f(s + ds, t), glVertex2i(left + cellWidth_, bottom);
-            glTexCoord2f(s + ds, t + dt), glVertex2i(left + cellWidth_, bottom + cellHeight_);
-            glTexCoord2f(s, t + dt), glVertex2i(left, bottom + cellHeight_);
+            GLVertex* v = batch.add(run, 4);
+            v[0].set(left, bottom, 0, colour, s, t);
+            v[1].set(right, bottom, 0, colour, s + ds, t);
+            v[2].set(right, top, 0, colour, s + ds, t + dt);
+            v[3].set(left, top, 0, colour, s, t + dt);
         }
         penX += advance_[c], lineWidth += advance_[c];
     }
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_ALPHA_TEST);
-    popWindowSpace();
 }

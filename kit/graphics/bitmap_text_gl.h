@@ -1,9 +1,9 @@
 #pragma once
 // GLUT's 8x13 bitmap font as one texture. Each glBitmap costs Mesa's software rasteriser about as
-// much as a large textured quad, so a string goes out as one batch of quads instead, with the
-// pixels glutBitmapString would give. freeglut keeps its font data private, so the glyphs are
-// taken from GLUT itself: the first string drawn renders each character once into a corner of the
-// back buffer, reads it back and puts that corner's pixels back as they were.
+// much as a large textured quad, so a string goes out as quads instead, with the pixels
+// glutBitmapString would give. freeglut keeps its font data private, so the glyphs are taken from
+// GLUT itself: the first string drawn renders every character into a corner of the back buffer,
+// each in a box of its own, reads the corner back once and puts its pixels back as they were.
 //
 // One difference remains: Mesa merges successive glBitmap calls of one colour into one image, so
 // where two such strings overlap in a translucent colour it blended the shared pixels once; the
@@ -11,6 +11,8 @@
 
 #include <array>
 #include <string>
+
+#include "kit/graphics/gl_batch.h"
 
 namespace kit {
 
@@ -21,14 +23,19 @@ public:
     BitmapTextGL& operator=(const BitmapTextGL&) = delete;
     ~BitmapTextGL();
 
-    // Draws text in the current colour as glutBitmapString does with the raster position at
-    // (x, y, 0) of the current matrices. Returns false, having drawn nothing, when the glyphs
-    // could not be captured (a window smaller than the capture area).
-    bool draw(const std::string& text, float x, float y);
+    // Whether the glyphs are there to draw from, capturing them on the first call. That call
+    // reads and rewrites the back buffer, so it draws what the batch holds first. False for a
+    // window too small to capture a glyph in.
+    bool available(GLBatch& batch);
+    unsigned texture() const { return texture_; }
+
+    // The quads of text as glutBitmapString draws it with the raster position at window pixel
+    // (rasterX, rasterY), origin bottom left; run is a window-space run with this texture.
+    void addQuads(GLBatch& batch, const GLRunState& run, const std::string& text, float rasterX, float rasterY,
+                  const GLColour& colour) const;
 
 private:
     bool capture();
-    void drawQuads(const std::string& text, float rasterX, float rasterY) const;
 
     unsigned int texture_ = 0;
     bool tried_ = false;

@@ -1,6 +1,10 @@
 // The drawing state of ofGraphics.h and its dispatch to the current renderer. The state lives
 // here, not in the renderers, so that switching renderers (tests) keeps colour, fill flag and
 // circle resolution, and so that both renderers see the same corners for every shape.
+//
+// A circle's corners are worked out from the cosines and sines of its resolution, kept from one
+// circle to the next as the floats each corner used, into a buffer that is only ever grown: a
+// frame of circles allocates nothing.
 
 #include <cmath>
 #include <memory>
@@ -8,7 +12,6 @@
 #include <vector>
 
 #include "kit/graphics/graphics_state.h"
-#include "kit/ofAppRunner.h"
 #include "kit/ofGraphics.h"
 #include "kit/ofRenderer.h"
 
@@ -19,6 +22,9 @@ struct DrawingState {
     ofColor background{200, 200, 200, 255};
     bool filled = true;
     int circleResolution = 20;
+    int screenWidth = 0, screenHeight = 0;
+    std::vector<ofPoint> unitCircle;   // (cos, sin) of each corner's angle at circleResolution
+    std::vector<ofPoint> corners;      // the circle being drawn
 };
 
 DrawingState& state() {
@@ -30,21 +36,49 @@ ofBaseRenderer* renderer() { return state().renderer.get(); }
 
 unsigned char channel(int value) { return static_cast<unsigned char>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
-void shape(std::vector<ofPoint> corners) {
-    if (ofBaseRenderer* r = renderer()) r->polygon(corners, state().filled, state().colour);
+void shape(const ofPoint* corners, int count) {
+    if (ofBaseRenderer* r = renderer()) r->polygon(corners, count, state().filled, state().colour);
+}
+
+// The corner angles in double, as 2 pi i / n, each cosine and sine then kept as a float.
+const std::vector<ofPoint>& unitCircle(int corners) {
+    std::vector<ofPoint>& unit = state().unitCircle;
+    if (static_cast<int>(unit.size()) == corners) return unit;
+    unit.resize(corners);
+    for (int i = 0; i < corners; ++i) {
+        double angle = 2 * M_PI * i / corners;
+        unit[i] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+    }
+    return unit;
 }
 }  // namespace
 
 void ofSetCurrentRenderer(std::shared_ptr<ofBaseRenderer> renderer) { state().renderer = std::move(renderer); }
 std::shared_ptr<ofBaseRenderer> ofGetCurrentRenderer() { return state().renderer; }
 
-void kit::clearToBackground() {
+void kit::setScreenSize(int width, int height) {
+    state().screenWidth = width;
+    state().screenHeight = height;
+}
+
+void kit::beginFrame() {
     if (ofBaseRenderer* r = renderer()) r->background(state().background);
+    ofSetupScreen();
+}
+
+void kit::endFrame() {
+    if (ofBaseRenderer* r = renderer()) r->flush();
+}
+
+void ofReleaseTexture(unsigned int& textureId) {
+    if (textureId == 0) return;
+    if (ofBaseRenderer* r = renderer()) r->releaseTexture(textureId);
+    textureId = 0;
 }
 
 void ofBackground(int grey, int alpha) {
     state().background = {channel(grey), channel(grey), channel(grey), channel(alpha)};
-    kit::clearToBackground();
+    if (ofBaseRenderer* r = renderer()) r->background(state().background);
 }
 
 void ofSetColor(int grey) { ofSetColor(grey, grey, grey, 255); }
@@ -60,22 +94,21 @@ void ofSetCircleResolution(int corners) { state().circleResolution = corners < 3
 
 void ofCircle(float x, float y, float radius) {
     const int n = state().circleResolution;
-    std::vector<ofPoint> corners;
-    corners.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        double angle = 2 * M_PI * i / n;
-        corners.emplace_back(x + radius * static_cast<float>(std::cos(angle)),
-                             y + radius * static_cast<float>(std::sin(angle)));
-    }
-    shape(std::move(corners));
+    const std::vector<ofPoint>& unit = unitCircle(n);
+    std::vector<ofPoint>& corners = state().corners;
+    corners.resize(n);
+    for (int i = 0; i < n; ++i) corners[i] = {x + radius * unit[i].x, y + radius * unit[i].y};
+    shape(corners.data(), n);
 }
 
 void ofRect(float x, float y, float width, float height) {
-    shape({{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}});
+    const ofPoint corners[] = {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}};
+    shape(corners, 4);
 }
 
 void ofTriangle(float x1, float y1, float x2, float y2, float x3, float y3) {
-    shape({{x1, y1}, {x2, y2}, {x3, y3}});
+    const ofPoint corners[] = {{x1, y1}, {x2, y2}, {x3, y3}};
+    shape(corners, 3);
 }
 
 void ofLine(float x1, float y1, float x2, float y2) {
@@ -104,7 +137,7 @@ void ofGluLookAt(double eyeX, double eyeY, double eyeZ, double centerX, double c
 }
 
 void ofSetupScreen() {
-    if (ofBaseRenderer* r = renderer()) r->setupScreen(ofGetWidth(), ofGetHeight());
+    if (ofBaseRenderer* r = renderer()) r->setupScreen(state().screenWidth, state().screenHeight);
 }
 
 void ofEnableAlphaBlending() {

@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <GL/glx.h>
 
 #include <cmath>
 
@@ -11,57 +10,8 @@
 #include "kit/ofTrueTypeFont.h"
 #include "kit/text/glyph_layout.h"
 
-namespace {
-void setColour(const ofColor& colour) { glColor4ub(colour.r, colour.g, colour.b, colour.a); }
-
-unsigned int makeTexture(GLint internalFormat, int width, int height, GLenum format, int alignment,
-                         const unsigned char* pixels, GLint filter) {
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return id;
-}
-
-// Textured quads take the current colour times the texture (alpha included).
-void beginTextured(unsigned int texture, const ofColor& colour) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    setColour(colour);
-    glBegin(GL_QUADS);
-}
-
-void endTextured() {
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-}
-
-// A quad from (left, top) to (right, bottom) showing the texture rectangle (s0, t0)-(s1, t1),
-// t0 at the top edge.
-void quad(float left, float top, float right, float bottom, float s0, float t0, float s1, float t1) {
-    glTexCoord2f(s0, t0);
-    glVertex2f(left, top);
-    glTexCoord2f(s1, t0);
-    glVertex2f(right, top);
-    glTexCoord2f(s1, t1);
-    glVertex2f(right, bottom);
-    glTexCoord2f(s0, t1);
-    glVertex2f(left, bottom);
-}
-}  // namespace
-
-void kit::releaseTexture(unsigned int& id) {
-    if (id != 0 && glXGetCurrentContext() != nullptr) glDeleteTextures(1, &id);
-    id = 0;
-}
-
 void ofGLRenderer::setupScreen(int width, int height) {
+    batch_.flush();
     double halfW = width / 2.0, halfH = height / 2.0;
     double d = halfH / std::tan(M_PI / 6);
     glViewport(0, 0, width, height);
@@ -73,65 +23,161 @@ void ofGLRenderer::setupScreen(int width, int height) {
     gluLookAt(halfW, halfH, d, halfW, halfH, 0, 0, 1, 0);
     glScaled(1, -1, 1);
     glTranslated(0, -height, 0);
+    batch_.setViewport(width, height);
+    if (width != screenWidth_ || height != screenHeight_) screenRasterCount_ = 0;
+    screenWidth_ = width, screenHeight_ = height;
+    screenView_ = true;
 }
 
 void ofGLRenderer::background(const ofColor& c) {
+    batch_.flush();
     glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void ofGLRenderer::enableAlphaBlending() {
-    glEnable(GL_BLEND);
+    batch_.flush();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    blendWanted_ = blendOn_ = true;
+    blendWanted_ = true;
 }
 
 // Text and images keep blending: their texels carry alpha of their own.
-void ofGLRenderer::blendFor(const ofColor& colour, bool shape) {
-    const bool on = blendWanted_ && !(shape && colour.a == 255);
-    if (on == blendOn_) return;
-    if (on)
-        glEnable(GL_BLEND);
-    else
-        glDisable(GL_BLEND);
-    blendOn_ = on;
+kit::GLRunState ofGLRenderer::runFor(unsigned mode, const ofColor& colour, bool shape, unsigned texture) const {
+    kit::GLRunState run;
+    run.mode = mode;
+    run.blend = blendWanted_ && !(shape && colour.a == 255);
+    run.texture = texture;
+    return run;
 }
 
-void ofGLRenderer::pushMatrix() { glPushMatrix(); }
-void ofGLRenderer::popMatrix() { glPopMatrix(); }
-void ofGLRenderer::translate(float x, float y, float z) { glTranslatef(x, y, z); }
-void ofGLRenderer::rotateZ(float degrees) { glRotatef(degrees, 0, 0, 1); }
+void ofGLRenderer::pushMatrix() {
+    batch_.flush();
+    glPushMatrix();
+    screenViewStack_.push_back(screenView_);
+}
+
+void ofGLRenderer::popMatrix() {
+    batch_.flush();
+    glPopMatrix();
+    if (screenViewStack_.empty()) return;
+    screenView_ = screenViewStack_.back();
+    screenViewStack_.pop_back();
+}
+
+void ofGLRenderer::changeModelView() {
+    batch_.flush();
+    screenView_ = false;
+}
+
+void ofGLRenderer::translate(float x, float y, float z) {
+    changeModelView();
+    glTranslatef(x, y, z);
+}
+
+void ofGLRenderer::rotateZ(float degrees) {
+    changeModelView();
+    glRotatef(degrees, 0, 0, 1);
+}
 
 void ofGLRenderer::lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ,
                           double upX, double upY, double upZ) {
+    changeModelView();
     gluLookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
 }
 
-void ofGLRenderer::polygon(const std::vector<ofPoint>& corners, bool filled, const ofColor& colour) {
-    blendFor(colour, true);
-    setColour(colour);
-    glBegin(filled ? GL_TRIANGLE_FAN : GL_LINE_LOOP);
-    for (const ofPoint& p : corners) glVertex3f(p.x, p.y, p.z);
-    glEnd();
+// A filled polygon as the triangles of its fan, an outline as the segments of its loop; GL draws
+// a fan of fewer than three corners and a loop of fewer than two as nothing.
+void ofGLRenderer::polygon(const ofPoint* corners, int count, bool filled, const ofColor& colour) {
+    const kit::GLColour c(colour);
+    if (filled && count >= 3) {
+        kit::GLVertex* v = batch_.add(runFor(GL_TRIANGLES, colour, true), 3 * (count - 2));
+        for (int i = 2; i < count; ++i, v += 3) {
+            v[0].set(corners[0].x, corners[0].y, corners[0].z, c);
+            v[1].set(corners[i - 1].x, corners[i - 1].y, corners[i - 1].z, c);
+            v[2].set(corners[i].x, corners[i].y, corners[i].z, c);
+        }
+    } else if (!filled && count >= 2) {
+        kit::GLVertex* v = batch_.add(runFor(GL_LINES, colour, true), 2 * count);
+        for (int i = 0; i < count; ++i, v += 2) {
+            const ofPoint& to = corners[i + 1 < count ? i + 1 : 0];
+            v[0].set(corners[i].x, corners[i].y, corners[i].z, c);
+            v[1].set(to.x, to.y, to.z, c);
+        }
+    }
 }
 
 void ofGLRenderer::line(const ofPoint& from, const ofPoint& to, const ofColor& colour) {
-    blendFor(colour, true);
-    setColour(colour);
-    glBegin(GL_LINES);
-    glVertex3f(from.x, from.y, from.z);
-    glVertex3f(to.x, to.y, to.z);
-    glEnd();
+    const kit::GLColour c(colour);
+    kit::GLVertex* v = batch_.add(runFor(GL_LINES, colour, true), 2);
+    v[0].set(from.x, from.y, from.z, c);
+    v[1].set(to.x, to.y, to.z, c);
 }
 
 // GLUT's own drawing, one glBitmap a character, is left for a window too small to capture the
 // font in. The raster position takes the colour set before it.
 void ofGLRenderer::bitmapString(const std::string& text, float x, float y, const ofColor& colour) {
-    blendFor(colour, false);
-    setColour(colour);
-    if (bitmapText_.draw(text, x, y)) return;
+    if (!bitmapText_.available(batch_)) {
+        batch_.flush();
+        batch_.apply(runFor(GL_QUADS, colour, false));
+        glColor4ub(colour.r, colour.g, colour.b, colour.a);
+        glRasterPos3f(x, y, 0);
+        glutBitmapString(GLUT_BITMAP_8_BY_13, reinterpret_cast<const unsigned char*>(text.c_str()));
+        return;
+    }
+    const RasterPosition raster = rasterPosition(x, y);
+    if (!raster.valid) return;
+    kit::GLRunState run = runFor(GL_QUADS, colour, false, bitmapText_.texture());
+    run.alphaTest = run.windowSpace = true;
+    bitmapText_.addQuads(batch_, run, text, raster.windowX, raster.windowY, kit::GLColour(colour));
+}
+
+// GL works out the raster position itself, so the anchor lands exactly where glBitmap would put
+// it, clipping included: a string whose anchor is outside the view is not drawn at all.
+ofGLRenderer::RasterPosition ofGLRenderer::rasterPosition(float x, float y) {
+    if (screenView_)
+        for (int i = 0; i < screenRasterCount_; ++i)
+            if (screenRasterPositions_[i].x == x && screenRasterPositions_[i].y == y) return screenRasterPositions_[i];
+    RasterPosition raster;
+    raster.x = x, raster.y = y;
     glRasterPos3f(x, y, 0);
-    glutBitmapString(GLUT_BITMAP_8_BY_13, reinterpret_cast<const unsigned char*>(text.c_str()));
+    GLint valid = GL_FALSE;
+    glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
+    raster.valid = valid == GL_TRUE;
+    if (raster.valid) {
+        GLfloat window[4];
+        glGetFloatv(GL_CURRENT_RASTER_POSITION, window);
+        raster.windowX = window[0], raster.windowY = window[1];
+    }
+    if (screenView_ && screenRasterCount_ < static_cast<int>(screenRasterPositions_.size()))
+        screenRasterPositions_[screenRasterCount_++] = raster;
+    return raster;
+}
+
+unsigned ofGLRenderer::makeTexture(int internalFormat, int width, int height, unsigned format, int alignment,
+                                   const unsigned char* pixels, int filter) {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    batch_.textureBound(id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return id;
+}
+
+// A quad from (left, top) to (right, bottom) showing the texture rectangle (s0, t0)-(s1, t1),
+// t0 at the top edge.
+void ofGLRenderer::quad(const kit::GLRunState& run, const ofColor& colour, float left, float top, float right,
+                        float bottom, float s0, float t0, float s1, float t1) {
+    const kit::GLColour c(colour);
+    kit::GLVertex* v = batch_.add(run, 4);
+    v[0].set(left, top, 0, c, s0, t0);
+    v[1].set(right, top, 0, c, s1, t0);
+    v[2].set(right, bottom, 0, c, s1, t1);
+    v[3].set(left, bottom, 0, c, s0, t1);
 }
 
 // The atlas rows are top down and uploaded in that order, so t grows downward like screen y.
@@ -141,14 +187,19 @@ void ofGLRenderer::trueTypeString(const ofTrueTypeFont& font, const std::string&
     if (font.textureId == 0)
         font.textureId = makeTexture(GL_ALPHA, font.atlasWidth(), font.atlasHeight(), GL_ALPHA, 1,
                                      font.atlasPixels().data(), font.antialiased() ? GL_LINEAR : GL_NEAREST);
-    const float aw = static_cast<float>(font.atlasWidth()), ah = static_cast<float>(font.atlasHeight());
-    blendFor(colour, false);
-    beginTextured(font.textureId, colour);
-    kit::layoutString(font, text, x, y, [&](const ofGlyph& g, float left, float top) {
-        quad(left, top, left + g.width, top + g.height, g.atlasX / aw, g.atlasY / ah, (g.atlasX + g.width) / aw,
-             (g.atlasY + g.height) / ah);
+    struct Placing {
+        ofGLRenderer& renderer;
+        kit::GLRunState run;
+        const ofColor& colour;
+        float width, height;
+    } placing{*this, runFor(GL_QUADS, colour, false, font.textureId), colour,
+              static_cast<float>(font.atlasWidth()), static_cast<float>(font.atlasHeight())};
+    // One reference captured, so that the callable needs no allocation.
+    kit::layoutString(font, text, x, y, [&placing](const ofGlyph& g, float left, float top) {
+        const float aw = placing.width, ah = placing.height;
+        placing.renderer.quad(placing.run, placing.colour, left, top, left + g.width, top + g.height, g.atlasX / aw,
+                              g.atlasY / ah, (g.atlasX + g.width) / aw, (g.atlasY + g.height) / ah);
     });
-    endTextured();
 }
 
 // FreeImage keeps the bottom row first, so t = 0 is the picture's bottom edge.
@@ -158,8 +209,13 @@ void ofGLRenderer::image(const ofImage_<unsigned char>& picture, float x, float 
     if (picture.textureId == 0)
         picture.textureId = makeTexture(GL_RGBA8, picture.getWidth(), picture.getHeight(), GL_BGRA, 4,
                                         picture.getPixels().data(), GL_LINEAR);
-    blendFor(colour, false);
-    beginTextured(picture.textureId, colour);
-    quad(x, y, x + width, y + height, 0, 1, 1, 0);
-    endTextured();
+    quad(runFor(GL_QUADS, colour, false, picture.textureId), colour, x, y, x + width, y + height, 0, 1, 1, 0);
+}
+
+void ofGLRenderer::flush() { batch_.flush(); }
+
+void ofGLRenderer::releaseTexture(unsigned int textureId) {
+    batch_.flush();
+    kit::deleteTexture(textureId);
+    batch_.textureDeleted(textureId);
 }

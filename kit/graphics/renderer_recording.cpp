@@ -141,11 +141,11 @@ void ofRecordingRenderer::lookAt(double eyeX, double eyeY, double eyeZ, double c
     multiply(lookAtMatrix({eyeX, eyeY, eyeZ}, {centerX, centerY, centerZ}, {upX, upY, upZ}));
 }
 
-void ofRecordingRenderer::polygon(const std::vector<ofPoint>& corners, bool filled, const ofColor& colour) {
+void ofRecordingRenderer::polygon(const ofPoint* corners, int count, bool filled, const ofColor& colour) {
     if (!keep_) return;
     ofDrawCall call = callOf(ofDrawCall::Polygon, colour);
     call.filled = filled;
-    call.local = corners;
+    call.local.assign(corners, corners + count);
     record(std::move(call));
 }
 

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "kit/graphics/renderer_gl.h"
 #include "kit/ofImage.h"
 #include "kit/ofLog.h"
 #include "kit/ofRenderer.h"
@@ -37,12 +36,12 @@ FIBITMAP* load32(const std::string& fullPath) {
 
 template <typename PixelType>
 ofImage_<PixelType>::~ofImage_() {
-    kit::releaseTexture(textureId);
+    ofReleaseTexture(textureId);
 }
 
 template <typename PixelType>
 bool ofImage_<PixelType>::loadImage(const std::string& path) {
-    kit::releaseTexture(textureId);
+    ofReleaseTexture(textureId);
     pixels_.clear();
     width_ = height_ = 0;
     const std::string fullPath = ofToDataPath(path);

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kit/graphics/renderer_gl.h"
 #include "kit/ofLog.h"
 #include "kit/ofRenderer.h"
 #include "kit/ofTrueTypeFont.h"
@@ -165,7 +164,7 @@ bool rasterise(const std::string& fullPath, int size, int dpi, int first, int la
 }
 }  // namespace
 
-ofTrueTypeFont::~ofTrueTypeFont() { kit::releaseTexture(textureId); }
+ofTrueTypeFont::~ofTrueTypeFont() { ofReleaseTexture(textureId); }
 
 // The outlines are not kept: text is drawn from the atlas only, so makeContours and
 // simplifyAmount have nothing to act on.
@@ -176,7 +175,7 @@ bool ofTrueTypeFont::loadFont(const std::string& path, int size, bool antialiase
     atlas_.clear();
     atlasWidth_ = atlasHeight_ = 0;
     lineHeight_ = 0;
-    kit::releaseTexture(textureId);
+    ofReleaseTexture(textureId);
     antialiased_ = antialiased;
 
     Rasterised font;

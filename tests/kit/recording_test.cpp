@@ -93,7 +93,8 @@ TEST(RecordingRenderer, RecordsEachKindWithItsColourAndWindowPoints) {
     const ofColor red{255, 0, 0, 255}, faint{0, 50, 25, 40};
     ofImage empty;
     renderer.background({34, 34, 34, 255});
-    renderer.polygon({{0, 0}, {5, 0}, {5, 5}}, false, red);
+    const ofPoint corners[] = {{0, 0}, {5, 0}, {5, 5}};
+    renderer.polygon(corners, 3, false, red);
     renderer.line({0, 0}, {1, 2}, faint);
     renderer.bitmapString("level 0", 5, 80, faint);
     renderer.image(empty, 1, 2, 32, 16, red);
@@ -121,7 +122,8 @@ TEST(RecordingRenderer, WithoutKeepingItStoresNothingButStillTracksTheView) {
     ofRecordingRenderer renderer(false);
     renderer.setupScreen(1280, 720);
     renderer.background({0, 0, 0, 255});
-    renderer.polygon({{0, 0}, {5, 0}, {5, 5}}, true, {});
+    const ofPoint corners[] = {{0, 0}, {5, 0}, {5, 5}};
+    renderer.polygon(corners, 3, true, {});
     renderer.bitmapString("x", 1, 1, {});
     renderer.translate(7, 8, 0);
     EXPECT_TRUE(renderer.calls.empty());
