@@ -2,10 +2,10 @@
 // A renderer that draws nothing and records every call, with points mapped through the current
 // projection and model-view matrices to window pixels (origin top left, y down), as OpenGL would.
 
-#include <array>
 #include <string>
 #include <vector>
 
+#include "kit/graphics/view_matrices.h"
 #include "kit/ofRenderer.h"
 
 struct ofDrawCall {
@@ -50,12 +50,7 @@ public:
     bool alphaBlending = false;
 
 private:
-    using Matrix = std::array<double, 16>;   // column-major, as OpenGL keeps it
     bool keep_;
-    int width_ = 0, height_ = 0;
-    Matrix projection_{};
-    Matrix modelView_{};
-    std::vector<Matrix> stack_;
-    void multiply(const Matrix& m);
+    kit::ViewMatrices view_;
     void record(ofDrawCall call);
 };

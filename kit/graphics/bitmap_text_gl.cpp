@@ -184,7 +184,7 @@ void kit::BitmapTextGL::addQuads(GLBatch& batch, const GLRunState& run, const st
             const float bottom = std::floor(penY + kRasterEpsilon) + cellBottom_;
             const float right = left + cellWidth_, top = bottom + cellHeight_;
             const float s = (c % kGrid) * ds, t = (c / kGrid) * dt;
-            GLVertex* v = batch.add(run, 4);
+            GLVertex* v = batch.add(run, 4, {left, bottom, right, top});
             v[0].set(left, bottom, 0, colour, s, t);
             v[1].set(right, bottom, 0, colour, s + ds, t);
             v[2].set(right, top, 0, colour, s + ds, t + dt);

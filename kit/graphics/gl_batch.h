@@ -1,18 +1,21 @@
 #pragma once
-// The OpenGL renderer's way to the driver: shapes are held as vertices in one array until
-// something else must happen first (a change of matrix, of primitive, of blending or texture,
-// the end of the frame), and then go out in one glDrawArrays. The GL state that a run needs
-// (blending, texturing, the bound texture, the alpha test, the client arrays) is set only where
-// it differs from what was set last, so a frame changes each of them only where its drawing does.
+// The OpenGL renderer's way to the driver. Mesa's software driver spends far more on each draw
+// call and on each change of blending or texture than on the vertices of a small shape, so shapes
+// are held as runs of vertices, one run per way of drawing them (primitive, blending, texture),
+// until something else must happen first (a matrix change, the end of the frame), and each run
+// then goes out in one glDrawArrays, setting only the GL state that differs from the last run's.
 //
-// Each run is drawn in the order its vertices came, so within a run later shapes still cover
-// earlier ones, and runs go out in call order: the picture is the one that one draw call per
-// shape would make. Polygons come as independent triangles (a fan's (c0, c[i-1], c[i]), in the
-// order GL rasterises a fan) and outlines as independent segments, so that shapes of one kind
-// can share a run.
+// The picture stays the one that one draw call per shape, in call order, would make. A shape goes
+// to the last run if that run draws the same way; otherwise it may join an earlier run of its kind
+// only if it overlaps nothing held after that run, so that wherever two shapes share a pixel they
+// still reach it in call order. The test is on window-pixel boxes with a margin wider than any
+// line, worked out from the view's matrices (view_matrices.h). Within a run the vertices keep
+// their order. Polygons come as independent triangles (a fan's (c0, c[i-1], c[i]), in the order
+// GL rasterises a fan) and outlines as independent segments, so that shapes of one kind share a run.
 
 #include <vector>
 
+#include "kit/graphics/view_matrices.h"
 #include "kit/ofGraphics.h"
 
 namespace kit {
@@ -20,7 +23,7 @@ namespace kit {
 // A colour as the floats that glColor4ub makes of its channels.
 struct GLColour {
     float r, g, b, a;
-    explicit GLColour(const ofColor& c) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
+    explicit GLColour(const ofColor& c);
 };
 
 struct GLVertex {
@@ -45,32 +48,59 @@ struct GLRunState {
     }
 };
 
+// The corners' extent of a shape in its own space (z 0).
+struct GLBounds {
+    float minX, minY, maxX, maxY;
+    void include(const GLBounds& o);
+};
+
 class GLBatch {
 public:
-    // Room for count vertices drawn with this state, to be filled in before the next call here.
-    // What is held with another state is drawn first.
-    GLVertex* add(const GLRunState& state, int count);
-    // Draws what is held. Must run before anything else that draws or changes the matrices.
+    // view: the matrices of the drawing space, kept in step with GL's by the renderer.
+    explicit GLBatch(const ViewMatrices& view) : view_(view) {}
+
+    // Room for the count vertices of one shape lying within bounds, drawn with this state; to be
+    // filled in before the next call here.
+    GLVertex* add(const GLRunState& state, int count, const GLBounds& bounds);
+    // Draws what is held. Must run before anything else draws or the matrices change.
     void flush();
 
     // Sets the GL state of a run without drawing one, for drawing that bypasses the batch.
     void apply(const GLRunState& state);
-    // The window that window-space runs map onto; until set, GL's viewport is asked once.
-    void setViewport(int width, int height);
     // Texture bindings made elsewhere (uploads) and deleted textures.
     void textureBound(unsigned texture) { boundTexture_ = texture; }
     void textureDeleted(unsigned texture);
 
 private:
-    void applyTexture(unsigned texture);
+    struct WindowBox {
+        bool known = false;   // false: may lie anywhere
+        float left = 0, top = 0, right = 0, bottom = 0;
+        bool overlaps(const WindowBox& o) const;
+    };
+    struct Run {
+        GLRunState state;
+        std::vector<GLVertex> vertices;   // the first count are the run's; the vector only grows
+        size_t count = 0;
+        GLBounds bounds{};
+        WindowBox window;   // of bounds, worked out when first needed
+        bool windowKnown = false;
+    };
 
-    GLRunState held_;
-    std::vector<GLVertex> vertices_;
+    Run* earlierRun(const GLRunState& state, const GLBounds& bounds);
+    Run& newRun(const GLRunState& state, const GLBounds& bounds);
+    WindowBox windowBox(bool windowSpace, const GLBounds& bounds) const;
+    const WindowBox& windowBox(Run& run) const;
+    void draw(const Run& run);
+    void applyTexture(unsigned texture);
+    void windowSize(int& width, int& height) const;
+
+    const ViewMatrices& view_;
+    std::vector<Run> runs_;   // the first held_ are held; the rest keep their storage for later runs
+    int held_ = 0;
     // What GL has now (its initial state until first changed here).
     bool blendOn_ = false, textureOn_ = false, alphaTestOn_ = false, alphaFuncSet_ = false;
     unsigned boundTexture_ = 0;
     bool arraysOn_ = false;
-    int viewportWidth_ = -1, viewportHeight_ = -1;
 };
 
 // Matrices of one unit a pixel with the origin at the lower-left corner of a window of this size,

@@ -4,11 +4,27 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/ofImage.h"
 #include "kit/ofTrueTypeFont.h"
 #include "kit/text/glyph_layout.h"
+
+namespace {
+// Where a shape's corners lie; anywhere at all for corners off the plane z = 0.
+kit::GLBounds boundsOf(const ofPoint* points, int count) {
+    kit::GLBounds bounds{points[0].x, points[0].y, points[0].x, points[0].y};
+    bool flat = true;
+    for (int i = 0; i < count; ++i) {
+        const ofPoint& p = points[i];
+        bounds.minX = std::min(bounds.minX, p.x), bounds.maxX = std::max(bounds.maxX, p.x);
+        bounds.minY = std::min(bounds.minY, p.y), bounds.maxY = std::max(bounds.maxY, p.y);
+        flat = flat && p.z == 0;
+    }
+    return flat ? bounds : kit::GLBounds{-INFINITY, -INFINITY, INFINITY, INFINITY};
+}
+}  // namespace
 
 void ofGLRenderer::setupScreen(int width, int height) {
     batch_.flush();
@@ -23,7 +39,7 @@ void ofGLRenderer::setupScreen(int width, int height) {
     gluLookAt(halfW, halfH, d, halfW, halfH, 0, 0, 1, 0);
     glScaled(1, -1, 1);
     glTranslated(0, -height, 0);
-    batch_.setViewport(width, height);
+    view_.setupScreen(width, height);
     if (width != screenWidth_ || height != screenHeight_) screenRasterCount_ = 0;
     screenWidth_ = width, screenHeight_ = height;
     screenView_ = true;
@@ -53,12 +69,14 @@ kit::GLRunState ofGLRenderer::runFor(unsigned mode, const ofColor& colour, bool 
 void ofGLRenderer::pushMatrix() {
     batch_.flush();
     glPushMatrix();
+    view_.push();
     screenViewStack_.push_back(screenView_);
 }
 
 void ofGLRenderer::popMatrix() {
     batch_.flush();
     glPopMatrix();
+    view_.pop();
     if (screenViewStack_.empty()) return;
     screenView_ = screenViewStack_.back();
     screenViewStack_.pop_back();
@@ -72,17 +90,20 @@ void ofGLRenderer::changeModelView() {
 void ofGLRenderer::translate(float x, float y, float z) {
     changeModelView();
     glTranslatef(x, y, z);
+    view_.translate(x, y, z);
 }
 
 void ofGLRenderer::rotateZ(float degrees) {
     changeModelView();
     glRotatef(degrees, 0, 0, 1);
+    view_.rotateZ(degrees);
 }
 
 void ofGLRenderer::lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY, double centerZ,
                           double upX, double upY, double upZ) {
     changeModelView();
     gluLookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
+    view_.lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
 }
 
 // A filled polygon as the triangles of its fan, an outline as the segments of its loop; GL draws
@@ -90,14 +111,14 @@ void ofGLRenderer::lookAt(double eyeX, double eyeY, double eyeZ, double centerX,
 void ofGLRenderer::polygon(const ofPoint* corners, int count, bool filled, const ofColor& colour) {
     const kit::GLColour c(colour);
     if (filled && count >= 3) {
-        kit::GLVertex* v = batch_.add(runFor(GL_TRIANGLES, colour, true), 3 * (count - 2));
+        kit::GLVertex* v = batch_.add(runFor(GL_TRIANGLES, colour, true), 3 * (count - 2), boundsOf(corners, count));
         for (int i = 2; i < count; ++i, v += 3) {
             v[0].set(corners[0].x, corners[0].y, corners[0].z, c);
             v[1].set(corners[i - 1].x, corners[i - 1].y, corners[i - 1].z, c);
             v[2].set(corners[i].x, corners[i].y, corners[i].z, c);
         }
     } else if (!filled && count >= 2) {
-        kit::GLVertex* v = batch_.add(runFor(GL_LINES, colour, true), 2 * count);
+        kit::GLVertex* v = batch_.add(runFor(GL_LINES, colour, true), 2 * count, boundsOf(corners, count));
         for (int i = 0; i < count; ++i, v += 2) {
             const ofPoint& to = corners[i + 1 < count ? i + 1 : 0];
             v[0].set(corners[i].x, corners[i].y, corners[i].z, c);
@@ -108,7 +129,8 @@ void ofGLRenderer::polygon(const ofPoint* corners, int count, bool filled, const
 
 void ofGLRenderer::line(const ofPoint& from, const ofPoint& to, const ofColor& colour) {
     const kit::GLColour c(colour);
-    kit::GLVertex* v = batch_.add(runFor(GL_LINES, colour, true), 2);
+    const ofPoint ends[] = {from, to};
+    kit::GLVertex* v = batch_.add(runFor(GL_LINES, colour, true), 2, boundsOf(ends, 2));
     v[0].set(from.x, from.y, from.z, c);
     v[1].set(to.x, to.y, to.z, c);
 }
@@ -173,7 +195,9 @@ unsigned ofGLRenderer::makeTexture(int internalFormat, int width, int height, un
 void ofGLRenderer::quad(const kit::GLRunState& run, const ofColor& colour, float left, float top, float right,
                         float bottom, float s0, float t0, float s1, float t1) {
     const kit::GLColour c(colour);
-    kit::GLVertex* v = batch_.add(run, 4);
+    const kit::GLBounds bounds{std::min(left, right), std::min(top, bottom), std::max(left, right),
+                               std::max(top, bottom)};
+    kit::GLVertex* v = batch_.add(run, 4, bounds);
     v[0].set(left, top, 0, c, s0, t0);
     v[1].set(right, top, 0, c, s1, t0);
     v[2].set(right, bottom, 0, c, s1, t1);
@@ -206,15 +230,33 @@ void ofGLRenderer::trueTypeString(const ofTrueTypeFont& font, const std::string&
 void ofGLRenderer::image(const ofImage_<unsigned char>& picture, float x, float y, float width, float height,
                          const ofColor& colour) {
     if (!picture.isAllocated()) return;
-    if (picture.textureId == 0)
-        picture.textureId = makeTexture(GL_RGBA8, picture.getWidth(), picture.getHeight(), GL_BGRA, 4,
-                                        picture.getPixels().data(), GL_LINEAR);
+    if (picture.textureId == 0) picture.textureId = pictureTexture(picture);
     quad(runFor(GL_QUADS, colour, false, picture.textureId), colour, x, y, x + width, y + height, 0, 1, 1, 0);
+}
+
+// The texture of a picture with the same size and pixels if there is one, else a new one.
+unsigned ofGLRenderer::pictureTexture(const ofImage_<unsigned char>& picture) {
+    const std::vector<unsigned char>& pixels = picture.getPixels();
+    for (PictureTexture& shared : pictures_)
+        if (shared.width == picture.getWidth() && shared.height == picture.getHeight() && shared.pixels == pixels) {
+            ++shared.users;
+            return shared.texture;
+        }
+    const unsigned texture =
+        makeTexture(GL_RGBA8, picture.getWidth(), picture.getHeight(), GL_BGRA, 4, pixels.data(), GL_LINEAR);
+    pictures_.push_back({texture, 1, picture.getWidth(), picture.getHeight(), pixels});
+    return texture;
 }
 
 void ofGLRenderer::flush() { batch_.flush(); }
 
 void ofGLRenderer::releaseTexture(unsigned int textureId) {
+    auto shared = std::find_if(pictures_.begin(), pictures_.end(),
+                               [textureId](const PictureTexture& p) { return p.texture == textureId; });
+    if (shared != pictures_.end()) {
+        if (--shared->users > 0) return;
+        pictures_.erase(shared);
+    }
     batch_.flush();
     kit::deleteTexture(textureId);
     batch_.textureDeleted(textureId);
