@@ -10,9 +10,8 @@
 
 namespace {
 void* const kFont = GLUT_BITMAP_8_BY_13;
-// Each glyph is rendered alone in a kBox square of the back buffer, clipped to it, with the
-// raster position on the pixel kOrigin in from its lower-left corner, well clear of the edges for
-// an 8x13 font.
+// Each glyph is rendered in a kBox square of the back buffer of its own, with the raster position
+// on the pixel kOrigin in from its lower-left corner, well clear of the edges for an 8x13 font.
 constexpr int kBox = 32;
 constexpr int kOrigin = 8;
 constexpr int kBoxPixels = kBox * kBox;
@@ -49,15 +48,15 @@ void plainPixelState() {
 }
 
 // Codes first..last-1 white on black, code c in box c - first, row by row from the bottom left,
-// read back as one byte a pixel into each code's shot, bottom row first.
+// read back as one byte a pixel into each code's shot, bottom row first. The glyphs are not
+// clipped to their boxes, which keeps Mesa drawing them as one image: a glyph reaching into its
+// neighbour's box would leave ink on a box's edge, and capture() takes no glyphs then.
 void renderPass(const CaptureArea& area, int first, int last, std::vector<unsigned char>& pixels,
                 std::vector<unsigned char>& shots) {
-    glScissor(0, 0, area.width(), area.height());
     glClear(GL_COLOR_BUFFER_BIT);
     for (int c = first; c < last; ++c) {
         if (c == '\n') continue;
         const int x = (c - first) % area.columns * kBox, y = (c - first) / area.columns * kBox;
-        glScissor(x, y, kBox, kBox);
         glRasterPos2f(x + kOrigin + 0.5f, y + kOrigin + 0.5f);
         glutBitmapCharacter(kFont, c);
     }
@@ -69,18 +68,21 @@ void renderPass(const CaptureArea& area, int first, int last, std::vector<unsign
     }
 }
 
-// Every code but 0 and '\n' (which stay blank), as few passes as the area allows. The area's own
-// pixels are saved first and put back at the end, so the frame is left as it was.
-std::vector<unsigned char> renderGlyphs(const CaptureArea& area) {
+// Every code but 0 and '\n' (which stay blank), in as few passes as the area allows. With
+// keepFrame the area's own pixels are saved first and put back at the end.
+std::vector<unsigned char> renderGlyphs(const CaptureArea& area, bool keepFrame) {
     std::vector<unsigned char> shots(kCodes * kBoxPixels, 0), pixels(area.width() * area.height());
-    std::vector<unsigned char> saved(pixels.size() * 4);
+    std::vector<unsigned char> saved(keepFrame ? pixels.size() * 4 : 0);
     plainPixelState();
-    glReadPixels(0, 0, area.width(), area.height(), GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    glScissor(0, 0, area.width(), area.height());
+    if (keepFrame) glReadPixels(0, 0, area.width(), area.height(), GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
     for (int first = 1; first < kCodes; first += area.boxes())
         renderPass(area, first, std::min(kCodes, first + area.boxes()), pixels, shots);
-    glDisable(GL_SCISSOR_TEST);
-    glRasterPos2f(0.25f, 0.25f);
-    glDrawPixels(area.width(), area.height(), GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    if (keepFrame) {
+        glDisable(GL_SCISSOR_TEST);
+        glRasterPos2f(0.25f, 0.25f);
+        glDrawPixels(area.width(), area.height(), GL_RGBA, GL_UNSIGNED_BYTE, saved.data());
+    }
     return shots;
 }
 
@@ -134,14 +136,18 @@ kit::BitmapTextGL::~BitmapTextGL() { deleteTexture(texture_); }
 
 bool kit::BitmapTextGL::available(GLBatch& batch) {
     if (!tried_) {
-        tried_ = true;
         batch.flush();
-        capture();
+        capture(true);
     }
     return texture_ != 0;
 }
 
-bool kit::BitmapTextGL::capture() {
+void kit::BitmapTextGL::captureBeforeClear() {
+    if (!tried_) capture(false);
+}
+
+bool kit::BitmapTextGL::capture(bool keepFrame) {
+    tried_ = true;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const CaptureArea area(viewport[2], viewport[3]);
@@ -149,7 +155,7 @@ bool kit::BitmapTextGL::capture() {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     pushWindowSpace(viewport[2], viewport[3]);
-    const std::vector<unsigned char> shots = renderGlyphs(area);
+    const std::vector<unsigned char> shots = renderGlyphs(area, keepFrame);
     popWindowSpace();
     const Box box = inkBox(shots, blank_);
     // Ink on the square's edge may have been cut off: better GLUT's own slow path than wrong glyphs.

@@ -2,8 +2,10 @@
 // GLUT's 8x13 bitmap font as one texture. Each glBitmap costs Mesa's software rasteriser about as
 // much as a large textured quad, so a string goes out as quads instead, with the pixels
 // glutBitmapString would give. freeglut keeps its font data private, so the glyphs are taken from
-// GLUT itself: the first string drawn renders every character into a corner of the back buffer,
-// each in a box of its own, reads the corner back once and puts its pixels back as they were.
+// GLUT itself: every character is rendered into a corner of the back buffer, each in a box of its
+// own, and the corner is read back once. That is done on the first clear of the back buffer, which
+// wipes the corner anyway; a string drawn before any clear has its frame's corner saved and put
+// back around the capture.
 //
 // One difference remains: Mesa merges successive glBitmap calls of one colour into one image, so
 // where two such strings overlap in a translucent colour it blended the shared pixels once; the
@@ -23,9 +25,11 @@ public:
     BitmapTextGL& operator=(const BitmapTextGL&) = delete;
     ~BitmapTextGL();
 
-    // Whether the glyphs are there to draw from, capturing them on the first call. That call
-    // reads and rewrites the back buffer, so it draws what the batch holds first. False for a
-    // window too small to capture a glyph in.
+    // Captures the glyphs if that has not been tried yet, into a back buffer about to be cleared.
+    void captureBeforeClear();
+    // Whether the glyphs are there to draw from, capturing them (around what the batch holds,
+    // drawn first) if that has not been tried yet. False for a window too small to capture a
+    // glyph in.
     bool available(GLBatch& batch);
     unsigned texture() const { return texture_; }
 
@@ -35,7 +39,7 @@ public:
                   const GLColour& colour) const;
 
 private:
-    bool capture();
+    bool capture(bool keepFrame);
 
     unsigned int texture_ = 0;
     bool tried_ = false;

@@ -47,6 +47,7 @@ void ofGLRenderer::setupScreen(int width, int height) {
 
 void ofGLRenderer::background(const ofColor& c) {
     batch_.flush();
+    bitmapText_.captureBeforeClear();
     glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
