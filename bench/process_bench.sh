@@ -41,33 +41,21 @@ for f in "$game" "$bare" "$shim"; do
 done
 mkdir -p "$out"
 runs="$out/runs.tsv"
-run_pid=
-
-# Our own program first, then lib.sh's servers; the exit code is passed on to lib.sh's clean-up.
-bench_cleanup() {
-    local code=$?
-    if [ -n "$run_pid" ]; then
-        kill -9 "$run_pid" 2>/dev/null || true
-        wait "$run_pid" 2>/dev/null || true
-    fi
-    return "$code"
-}
-trap 'bench_cleanup; e2e_cleanup' EXIT
-
 now_ns() { date +%s%N; }
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 swaps() { awk '{ print $2 }' "$1" 2>/dev/null || echo 0; }
 has_swapped() { [ "$(swaps "$1")" -gt 0 ] 2>/dev/null; }
 
 # launch NAME COUNTER PROGRAM [ARGS...]: starts it under the shim and returns once it has drawn a
-# frame; the pid is left in run_pid.
+# frame. Its pid goes in lib.sh's GAME_PID, so that lib.sh's clean-up kills it if the script ends
+# early.
 launch() {
     local name=$1 counter=$2
     shift 2
     rm -f "$counter" "$E2E_TMP/draw-times"
     SWAP_COUNTER_FILE="$counter" SWAP_COUNTER_T0="$(now_ns)" LD_PRELOAD="$shim" \
         STAGE_DRAW_TIMES="$E2E_TMP/draw-times" "$@" >>"$out/$name.log" 2>&1 &
-    run_pid=$!
+    GAME_PID=$!
     wait_for 20 has_swapped "$counter" || fail "$name drew no frame (log: $out/$name.log)"
 }
 
@@ -76,8 +64,8 @@ launch() {
 stop_run() {
     local name=$1
     xdotool mousemove 960 540 key Escape >/dev/null 2>&1 || true
-    wait_exit "$run_pid" 5
-    run_pid=
+    wait_exit "$GAME_PID" 5
+    GAME_PID=
     [ "$E2E_EXIT_CODE" = 0 ] || fail "$name did not end with code 0 on Escape ($E2E_EXIT_CODE; log: $out/$name.log)"
 }
 
@@ -116,11 +104,11 @@ run() {
     local startup before after music=- hwm draw
     startup="$(awk '{ print $8 }' "$counter")"
     sleep "$warmup"
-    before="$(sample "$run_pid" "$counter")"
+    before="$(sample "$GAME_PID" "$counter")"
     sleep "$seconds"
-    after="$(sample "$run_pid" "$counter")"
-    hwm="$(awk '/^VmHWM:/ { print $2 }' "/proc/$run_pid/status")"
-    [ "$name" = game ] && music="$(music_state "$run_pid")"
+    after="$(sample "$GAME_PID" "$counter")"
+    hwm="$(awk '/^VmHWM:/ { print $2 }' "/proc/$GAME_PID/status")"
+    [ "$name" = game ] && music="$(music_state "$GAME_PID")"
     stop_run "$name"
     draw="$(draw_medians "$(echo "$before" | awk '{ print $5 }')")"
     echo "$before $after" | awk -v c="$case" -v p="$pair" -v n="$name" -v up="$startup" -v hwm="$hwm" \
