@@ -11,9 +11,9 @@
 # Each run, counted from the launch: the time from exec to the first finished swap (start-up);
 # then, after a warm-up, over a measured window: the frames drawn (swaps, counted by the
 # LD_PRELOAD shim swap_counter), the CPU time (utime + stime) of the program, of the X server and
-# of the sound server, and the program's peak RSS (VmHWM) at the end. The game also writes each
-# frame's onDraw wall and main-thread CPU time (STAGE_DRAW_TIMES); the medians over the measured
-# frames are kept. For a game run the music is checked: the game's RtAudio stream must be on the
+# of the sound server, and at the end the program's peak RSS (VmHWM) and its resident memory
+# split by what holds it (rss_by_kind). The game also writes each frame's onDraw wall and
+# main-thread CPU time (STAGE_DRAW_TIMES); the medians over the measured frames are kept. For a game run the music is checked: the game's RtAudio stream must be on the
 # null sink and running, else the run is marked "silent". Each program is stopped with a real
 # Escape key.
 #
@@ -90,6 +90,21 @@ draw_medians() {
     echo "${wall:--} ${cpu:--}"
 }
 
+# The process's resident memory now, in MB, by what holds it: "driver libraries heap shared".
+# driver: the OpenGL stack (Mesa's llvmpipe and the LLVM it compiles with, libGL and friends);
+# libraries: every other mapped file, the program's own included; heap: the heap and other
+# private anonymous memory (thread stacks, the allocator's arenas, the driver's buffers);
+# shared: shared memory (the X image that frames are put to, the sound server's pool).
+rss_by_kind() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / {
+             name = NF >= 6 ? $6 : ""
+             kind = name ~ /\/dri\/|libLLVM|libGL(X|X_mesa|dispatch)?\.so|libglapi/ ? "driver" : name ~ /^\// ? "libraries" : "heap"
+             if (name ~ /^\/(SYSV|memfd:)/ || $2 ~ /s$/) kind = "shared"
+             next }
+         /^Rss:/ { kb[kind] += $2 }
+         END { printf "%.1f %.1f %.1f %.1f", kb["driver"] / 1024, kb["libraries"] / 1024, kb["heap"] / 1024, kb["shared"] / 1024 }' "/proc/$1/smaps"
+}
+
 # sample PID COUNTER: "ns program_ticks x_ticks sound_ticks swaps" now.
 sample() {
     echo "$(now_ns) $(cpu_ticks "$1") $(cpu_ticks "$E2E_XVFB_PID") $(cpu_ticks "$pulse_pid") $(swaps "$2")"
@@ -101,22 +116,23 @@ run() {
     shift 3
     local counter="$E2E_TMP/$name.swaps"
     launch "$name" "$counter" "$@"
-    local startup before after music=- hwm draw
+    local startup before after music=- hwm kinds draw
     startup="$(awk '{ print $8 }' "$counter")"
     sleep "$warmup"
     before="$(sample "$GAME_PID" "$counter")"
     sleep "$seconds"
     after="$(sample "$GAME_PID" "$counter")"
     hwm="$(awk '/^VmHWM:/ { print $2 }' "/proc/$GAME_PID/status")"
+    kinds="$(rss_by_kind "$GAME_PID")"
     [ "$name" = game ] && music="$(music_state "$GAME_PID")"
     stop_run "$name"
     draw="$(draw_medians "$(echo "$before" | awk '{ print $5 }')")"
     echo "$before $after" | awk -v c="$case" -v p="$pair" -v n="$name" -v up="$startup" -v hwm="$hwm" \
-        -v draw="$draw" -v music="$music" -v tck="$(getconf CLK_TCK)" '{
+        -v kinds="$kinds" -v draw="$draw" -v music="$music" -v tck="$(getconf CLK_TCK)" '{
         frames = $10 - $5; ms = 1000 / tck / frames
-        printf "%s\t%s\t%s\t%s\t%d\t%.2f\t%.4f\t%.4f\t%.4f\t%.1f\t%s\t%s\n", c, p, n, up, frames,
+        printf "%s\t%s\t%s\t%s\t%d\t%.2f\t%.4f\t%.4f\t%.4f\t%.1f\t%s\t%s\t%s\n", c, p, n, up, frames,
             frames / (($6 - $1) / 1e9), ($7 - $2) * ms, ($8 - $3) * ms, ($9 - $4) * ms, hwm / 1024,
-            draw, music }' | tr ' ' '\t' >>"$runs"
+            kinds, draw, music }' | tr ' ' '\t' >>"$runs"
 }
 
 # A launch that is not measured: it leaves the caches warm.
@@ -144,7 +160,7 @@ bench_case() {
     done
 }
 
-printf 'case\tpair\tprogram\tstartup_ms\tframes\tfps\tcpu_ms\tx_ms\tsound_ms\tpeak_rss_mb\tdraw_wall_us\tdraw_cpu_us\tmusic\n' >"$runs"
+printf 'case\tpair\tprogram\tstartup_ms\tframes\tfps\tcpu_ms\tx_ms\tsound_ms\tpeak_rss_mb\trss_driver_mb\trss_libraries_mb\trss_heap_mb\trss_shared_mb\tdraw_wall_us\tdraw_cpu_us\tmusic\n' >"$runs"
 start_xvfb
 : >"$out/bare.log"
 : >"$out/game.log"

@@ -37,8 +37,12 @@ function report(c,    k) {
     line(c, "CPU per frame, all three (ms)", "all_ms", "all", "%.2f")
     line(c, "frame rate (fps)", "fps", "", "%.1f")
     line(c, "start-up to the first frame (ms)", "startup_ms", "startup", "%.0f")
-    line(c, "peak RSS (MB)", "peak_rss_mb", "", "%.1f")
-    printf "%-40s %12.1f\n", "  game - bare (MB)", med[c, "game", "peak_rss_mb"] - med[c, "bare", "peak_rss_mb"]
+    printf "%-40s %12s %12s   %s\n", "", "", "", "game - bare"
+    difference(c, "peak RSS (MB)", "peak_rss_mb")
+    difference(c, "  at the end: OpenGL driver, LLVM", "rss_driver_mb")
+    difference(c, "  at the end: other libraries", "rss_libraries_mb")
+    difference(c, "  at the end: heap, anonymous", "rss_heap_mb")
+    difference(c, "  at the end: shared memory", "rss_shared_mb")
     line(c, "onDraw main-thread CPU (us)", "draw_cpu_us", "", "%.0f")
     line(c, "onDraw wall (us)", "draw_wall_us", "", "%.0f")
     if (c == "heavy") printf "%-40s %12.0f\n", "onDraw, do-nothing renderer (us)", null_draw_us
@@ -60,6 +64,13 @@ function line(c, label, name, ratio_name, format,    p, n, g, b, k) {
         printf "   %s", ratio_text[c, ratio_name]
     }
     printf "\n"
+}
+
+# A memory figure's medians and the game's excess over the bare program.
+function difference(c, label, name,    g, b) {
+    g = median_of(c, "game", name)
+    b = median_of(c, "bare", name)
+    printf "%-40s %12s %12s   %s\n", label, shown(g, "%.1f"), shown(b, "%.1f"), g == "-" || b == "-" ? "-" : sprintf("%+.1f", g - b)
 }
 
 function value(c, p, n, name) {
