@@ -8,12 +8,13 @@
 # alternating from pair to pair so that neither always runs first; one untimed launch of each
 # comes first, so that every timed launch finds the page cache and Mesa's shader cache warm.
 #
-# Each run, counted from the launch: the time from exec to the first finished swap (start-up);
-# then, after a warm-up, over a measured window: the frames drawn (swaps, counted by the
-# LD_PRELOAD shim swap_counter), the CPU time (utime + stime) of the program, of the X server and
-# of the sound server, and at the end the program's peak RSS (VmHWM) and its resident memory
-# split by what holds it (rss_by_kind). The game also writes each frame's onDraw wall and
-# main-thread CPU time (STAGE_DRAW_TIMES); the medians over the measured frames are kept. For a game run the music is checked: the game's RtAudio stream must be on the
+# Each run: the time from exec to the first finished swap (start-up), the median of three launches
+# (two stopped at once, then the measured one); then, after a warm-up, over a measured window: the
+# frames drawn (swaps, counted by the LD_PRELOAD shim swap_counter), the CPU time (utime + stime)
+# of the program, of the X server and of the sound server; at the end the program's peak RSS
+# (VmHWM) and its resident memory split by what holds it (rss_by_kind). The game also writes each
+# frame's onDraw wall and main-thread CPU time (STAGE_DRAW_TIMES); the medians over the measured
+# frames are kept. For a game run the music is checked: the game's RtAudio stream must be on the
 # null sink and running, else the run is marked "silent". Each program is stopped with a real
 # Escape key.
 #
@@ -66,7 +67,8 @@ stop_run() {
     xdotool mousemove 960 540 key Escape >/dev/null 2>&1 || true
     wait_exit "$GAME_PID" 5
     GAME_PID=
-    [ "$E2E_EXIT_CODE" = 0 ] || fail "$name did not end with code 0 on Escape ($E2E_EXIT_CODE; log: $out/$name.log)"
+    [ "$E2E_EXIT_CODE" = 0 ] ||
+        fail "$name did not end with code 0 on Escape ($E2E_EXIT_CODE; log: $out/$name.log)"
 }
 
 # "playing" when the process's RtAudio stream is on the null sink and not corked, else "silent".
@@ -80,14 +82,21 @@ music_state() {
         END { print found ? "playing" : "silent" }'
 }
 
-# The medians of the two columns of the draw times over the frames after the first FROM.
+# median_after FILE FROM COLUMN: the median of that column of the draw times after line FROM.
+median_after() {
+    tail -n +"$(($2 + 1))" "$1" | awk -v c="$3" '{ print $c }' | sort -g |
+        awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : "-" }'
+}
+
+# "wall cpu": the medians of onDraw's times over the frames after the first FROM, or "- -" for a
+# program that wrote none.
 draw_medians() {
     local from=$1 file="$E2E_TMP/draw-times"
-    [ -s "$file" ] || { echo "- -"; return; }
-    local wall cpu
-    wall="$(tail -n +"$((from + 1))" "$file" | awk '{ print $1 }' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
-    cpu="$(tail -n +"$((from + 1))" "$file" | awk '{ print $2 }' | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')"
-    echo "${wall:--} ${cpu:--}"
+    if [ -s "$file" ]; then
+        echo "$(median_after "$file" "$from" 1) $(median_after "$file" "$from" 2)"
+    else
+        echo "- -"
+    fi
 }
 
 # The process's resident memory now, in MB, by what holds it: "driver libraries heap shared".
@@ -98,11 +107,14 @@ draw_medians() {
 rss_by_kind() {
     awk '/^[0-9a-f]+-[0-9a-f]+ / {
              name = NF >= 6 ? $6 : ""
-             kind = name ~ /\/dri\/|libLLVM|libGL(X|X_mesa|dispatch)?\.so|libglapi/ ? "driver" : name ~ /^\// ? "libraries" : "heap"
+             kind = name ~ /^\// ? "libraries" : "heap"
+             if (name ~ /\/dri\/|libLLVM|libGL(X|X_mesa|dispatch)?\.so|libglapi/) kind = "driver"
              if (name ~ /^\/(SYSV|memfd:)/ || $2 ~ /s$/) kind = "shared"
              next }
          /^Rss:/ { kb[kind] += $2 }
-         END { printf "%.1f %.1f %.1f %.1f", kb["driver"] / 1024, kb["libraries"] / 1024, kb["heap"] / 1024, kb["shared"] / 1024 }' "/proc/$1/smaps"
+         END { m = 1024
+               printf "%.1f %.1f %.1f %.1f", kb["driver"] / m, kb["libraries"] / m, kb["heap"] / m, kb["shared"] / m }
+        ' "/proc/$1/smaps"
 }
 
 # sample PID COUNTER: "ns program_ticks x_ticks sound_ticks swaps" now.
@@ -114,10 +126,15 @@ sample() {
 run() {
     local case=$1 pair=$2 name=$3
     shift 3
-    local counter="$E2E_TMP/$name.swaps"
+    local counter="$E2E_TMP/$name.swaps" starts=() i
+    for i in 1 2; do
+        launch_once "$name" "$@"
+        starts+=("$launched_ms")
+    done
     launch "$name" "$counter" "$@"
     local startup before after music=- hwm kinds draw
-    startup="$(awk '{ print $8 }' "$counter")"
+    starts+=("$(first_swap_ms "$counter")")
+    startup="$(printf '%s\n' "${starts[@]}" | sort -g | sed -n 2p)"
     sleep "$warmup"
     before="$(sample "$GAME_PID" "$counter")"
     sleep "$seconds"
@@ -135,19 +152,23 @@ run() {
             kinds, draw, music }' | tr ' ' '\t' >>"$runs"
 }
 
-# A launch that is not measured: it leaves the caches warm.
-warm_up() {
+first_swap_ms() { awk '{ print $8 }' "$1"; }
+
+# launch_once NAME PROGRAM [ARGS...]: launches it until its first frame and stops it; the start-up
+# time is left in launched_ms.
+launch_once() {
     local name=$1
     shift
     launch "$name" "$E2E_TMP/$name.swaps" "$@"
     stop_run "$name"
+    launched_ms="$(first_swap_ms "$E2E_TMP/$name.swaps")"
 }
 
 # bench_case CASE SCENE: the warm-up launches, then the pairs.
 bench_case() {
     local case=$1 scene=$2 pair
-    warm_up bare "$bare"
-    warm_up game "$game" "$scene"
+    launch_once bare "$bare"
+    launch_once game "$game" "$scene"
     for pair in $(seq "$pairs"); do
         if [ $((pair % 2)) = 1 ]; then
             run "$case" "$pair" bare "$bare"
@@ -160,7 +181,9 @@ bench_case() {
     done
 }
 
-printf 'case\tpair\tprogram\tstartup_ms\tframes\tfps\tcpu_ms\tx_ms\tsound_ms\tpeak_rss_mb\trss_driver_mb\trss_libraries_mb\trss_heap_mb\trss_shared_mb\tdraw_wall_us\tdraw_cpu_us\tmusic\n' >"$runs"
+columns="case pair program startup_ms frames fps cpu_ms x_ms sound_ms peak_rss_mb rss_driver_mb"
+columns+=" rss_libraries_mb rss_heap_mb rss_shared_mb draw_wall_us draw_cpu_us music"
+echo "$columns" | tr ' ' '\t' >"$runs"
 start_xvfb
 : >"$out/bare.log"
 : >"$out/game.log"
@@ -168,4 +191,5 @@ start_pulse
 pulse_pid="$(cat "$XDG_RUNTIME_DIR/pulse/pid")"
 bench_case heavy play11
 bench_case title title
-echo "process_bench: display $DISPLAY, $warmup s warm-up and $seconds s measured per run, $pairs pairs per case" >&2
+echo "process_bench: display $DISPLAY, $warmup s warm-up and $seconds s measured per run," \
+    "$pairs pairs per case" >&2

@@ -17,12 +17,16 @@ END {
     for (i = 1; i <= ncases; ++i) report(cases[i])
     print ""
     printf "%-58s %-22s %s\n", "target", "measured", "result"
-    judge("start-up to the first frame <= 1.5 x bare (title)", ratio_text["title", "startup"], ratio["title", "startup"] <= 1.5)
+    judge("start-up to the first frame <= 1.5 x bare (title)", ratio_text["title", "startup"],
+          ratio["title", "startup"] <= 1.5)
     draw_cpu = med["heavy", "game", "draw_cpu_us"]
     if (draw_cpu == "-") judge("onDraw main-thread CPU, level 11, real driver <= 0.3 ms", "-", -1)
-    else judge("onDraw main-thread CPU, level 11, real driver <= 0.3 ms", sprintf("%.3f ms", draw_cpu / 1000), draw_cpu <= 300)
-    judge("CPU per frame, heavy case with music <= 1.35 x bare", ratio_text["heavy", "cpu"], ratio["heavy", "cpu"] <= 1.35)
-    judge("update + draw, do-nothing renderer <= 2 % of a frame", sprintf("%.3f %%", update + draw), update + draw <= 2)
+    else judge("onDraw main-thread CPU, level 11, real driver <= 0.3 ms", sprintf("%.3f ms", draw_cpu / 1000),
+               draw_cpu <= 300)
+    judge("CPU per frame, heavy case with music <= 1.35 x bare", ratio_text["heavy", "cpu"],
+          ratio["heavy", "cpu"] <= 1.35)
+    judge("update + draw, do-nothing renderer <= 2 % of a frame", sprintf("%.3f %%", update + draw),
+          update + draw <= 2)
     judge("audio block <= 1 % of its 5.805 ms", sprintf("%.3f %%", audio), audio <= 1)
     if (playing["heavy"] < runs["heavy"])
         print "note: the music was not playing in every heavy run; its CPU figures are not the case meant"
@@ -70,7 +74,8 @@ function line(c, label, name, ratio_name, format,    p, n, g, b, k) {
 function difference(c, label, name,    g, b) {
     g = median_of(c, "game", name)
     b = median_of(c, "bare", name)
-    printf "%-40s %12s %12s   %s\n", label, shown(g, "%.1f"), shown(b, "%.1f"), g == "-" || b == "-" ? "-" : sprintf("%+.1f", g - b)
+    printf "%-40s %12s %12s   %s\n", label, shown(g, "%.1f"), shown(b, "%.1f"),
+           g == "-" || b == "-" ? "-" : sprintf("%+.1f", g - b)
 }
 
 function value(c, p, n, name) {
@@ -92,7 +97,8 @@ function median_of(c, n, name,    p, m, x) {
 function shown(x, format) { return x == "-" ? "-" : sprintf(format, x) }
 function middle(a, n) { return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
 function sort(a, n,    i, j, t) {
-    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    for (i = 2; i <= n; ++i)
+        for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
 }
 # ok is 1, 0, or -1 where the build measured does not give the figure.
 function judge(label, measured, ok) {
