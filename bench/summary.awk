@@ -86,7 +86,7 @@ function value(c, p, n, name) {
 function median_of(c, n, name,    p, m, x) {
     m = 0
     for (p = 1; p <= pairs[c]; ++p) if ((c, p, n, name) in v || name == "all_ms") {
-        if (value(c, p, n, name) == "-") return "-"
+        if (value(c, p, n, name) == "-") return med[c, n, name] = "-"
         x[++m] = value(c, p, n, name)
     }
     sort(x, m)
