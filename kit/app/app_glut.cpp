@@ -125,17 +125,6 @@ void display() {
     loop.frameDrawn = true;
 }
 
-// Runs inside exit() on Escape or the window's close, and from quitOnSignal on a signal. The app
-// goes last, after the libraries it used have been shut down, and before any of the kit's static
-// objects are destroyed.
-void exitCallback() {
-    if (!runningApp) return;
-    runningApp->onExit();
-    ofSoundShutdown();
-    ofImageShutdown();
-    runningApp.reset();
-}
-
 using SignalHandler = void (*)(int);
 
 SignalHandler handlerOf(int signal) {
@@ -155,14 +144,25 @@ void catchQuitSignals() {
         if (handlerOf(signal) != SIG_IGN) sigaction(signal, &action, nullptr);
 }
 
+// Runs inside exit() on Escape or the window's close, and from quitOnSignal on a signal. From its
+// start on, a quit signal ends the process at once, so that a stuck shut-down (a frozen sound
+// server) can be cut short. The app goes last, after the libraries it used have been shut down,
+// and before any of the kit's static objects are destroyed.
+void exitCallback() {
+    if (!runningApp) return;
+    for (int signal : kQuitSignals)
+        if (handlerOf(signal) == noteQuitSignal) std::signal(signal, SIG_DFL);
+    runningApp->onExit();
+    ofSoundShutdown();
+    ofImageShutdown();
+    runningApp.reset();
+}
+
 // The exit path of Escape, then the signal's own default action, so that whoever started the
-// program sees what ended it (a shell reports 128 + n). From the start of this path on, any of the
-// quit signals ends the process at once: a stuck shut-down can always be cut short.
+// program sees what ended it (a shell reports 128 + n).
 void quitOnSignal() {
     const int signal = quitSignal.load();
     if (signal == 0) return;
-    for (int each : kQuitSignals)
-        if (handlerOf(each) == noteQuitSignal) std::signal(each, SIG_DFL);
     ofLog(OF_LOG_NOTICE) << "SIG" << sigabbrev_np(signal) << " received: quitting";
     exitCallback();
     std::fflush(nullptr);

@@ -8,9 +8,9 @@
 # runs after the app's onExit (the music stream's close); a process that is merely killed leaves
 # the placeholder 0xFFFFFFFF there.
 #
-# Also: a signal while the window is unmapped and so not drawn, and a second signal while the exit
-# is held up by a frozen sound server (the music stream's close waits for it), which must end the
-# process at once. Prints the time from each signal to the end of the process.
+# Also: a signal while the window is unmapped and so not drawn, and a signal while the exit (from
+# a signal or from Escape) is held up by a frozen sound server (the music stream's close waits for
+# it), which must end the process at once. Prints the time from each signal to the end.
 # Usage: game_signals_test.sh KALVORA
 set -euo pipefail
 game=$1
@@ -90,19 +90,26 @@ expect_signal_exit "SIGTERM, window unmapped" SIGTERM 15
 expect_sound_shut_down "SIGTERM, window unmapped"
 echo "SIGTERM with the window unmapped: exit $E2E_EXIT_CODE, $ELAPSED_MS ms"
 
-# A frozen sound server holds the exit up in the music stream's close; SIGINT then ends it at once.
-start
-pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
-kill -STOP "$pulse_pid"
-kill -s TERM "$GAME_PID"
-wait_for_line "$GAME_LOG" 'SIGTERM received: quitting' 5 || fail "SIGTERM was not taken"
-sleep 1
-if process_ended "$GAME_PID"; then
+# A frozen sound server holds the exit up in the music stream's close, whether SIGTERM or Escape
+# started it; one SIGINT then ends the process at once.
+for first in SIGTERM Escape; do
+    start
+    pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+    kill -STOP "$pulse_pid"
+    if [ "$first" = Escape ]; then
+        xdotool key --window "$GAME_WINDOW" Escape
+    else
+        kill -s TERM "$GAME_PID"
+        wait_for_line "$GAME_LOG" 'SIGTERM received: quitting' 5 || fail "SIGTERM was not taken"
+    fi
+    sleep 1
+    if process_ended "$GAME_PID"; then
+        kill -CONT "$pulse_pid"
+        fail "$first: the exit did not wait for the frozen sound server, so a second signal cannot be tested"
+    fi
+    signal_and_wait INT 10
     kill -CONT "$pulse_pid"
-    fail "the exit did not wait for the frozen sound server: the second signal cannot be tested"
-fi
-signal_and_wait INT 10
-kill -CONT "$pulse_pid"
-[ "$E2E_EXIT_CODE" = 130 ] || fail "second signal: exit code $E2E_EXIT_CODE, not 130"
-[ "$ELAPSED_MS" -le 1500 ] || fail "second signal: $ELAPSED_MS ms from SIGINT to the end"
-echo "SIGINT during an exit held up by a frozen sound server: exit 130, $ELAPSED_MS ms"
+    [ "$E2E_EXIT_CODE" = 130 ] || fail "SIGINT after $first: exit code $E2E_EXIT_CODE, not 130"
+    [ "$ELAPSED_MS" -le 1500 ] || fail "SIGINT after $first: $ELAPSED_MS ms to the end"
+    echo "SIGINT during an exit from $first held up by a frozen sound server: exit 130, $ELAPSED_MS ms"
+done
