@@ -30,23 +30,12 @@ case "$kind" in
   *) echo "hostile_pictures: unknown kind $kind" >&2; exit 2 ;;
 esac
 
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -1 "$work/display")"
+# The end-to-end tests' helpers: a scratch folder removed at exit, and a private Xvfb.
+. "$(dirname "$0")/../tests/e2e/lib.sh"
+work="$E2E_TMP"
+start_xvfb 1920x1080x24
 unset PULSE_SERVER
-export XDG_RUNTIME_DIR="$work/run" PULSE_CLIENTCONFIG="$work/client.conf" LP_NUM_THREADS=2
+export XDG_RUNTIME_DIR="$work/run" PULSE_CLIENTCONFIG="$work/client.conf"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
 
