@@ -61,14 +61,18 @@ std::string writeGood(Loader loader, const ScratchFolder& folder, const std::str
 bool runningAsRoot() { return geteuid() == 0; }
 
 // Root reads files whatever their permission bits say: the test runs again in a process of the
-// user nobody, and passes when that run passes.
+// user nobody, and passes when that run passes. The build folder may be closed to other users, so
+// that process runs a copy of this program.
 void rerunAsNobody() {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     ScratchFolder folder;
+    chmod(folder.path.c_str(), 0755);
+    const std::string program = folder.file("kit_tests");
+    std::filesystem::copy_file("/proc/self/exe", program);
     const std::string output = folder.file("output.txt");   // written by this user's shell
-    const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
-                                std::filesystem::read_symlink("/proc/self/exe").string() + " --gtest_filter=" +
-                                test->test_suite_name() + "." + test->name() + " >" + output + " 2>&1";
+    const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " + program +
+                                " --gtest_filter=" + test->test_suite_name() + "." + test->name() + " >" +
+                                output + " 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_EQ(status, 0) << "as nobody:\n" << readFile(output);
     EXPECT_NE(readFile(output).find("[  PASSED  ] 1 test"), std::string::npos) << readFile(output);
@@ -99,19 +103,19 @@ TEST(LoadErrors, TheSameFaultHasTheSameReasonForEveryKindOfFile) {
     }
 }
 
+// The reason comes before anything is read, so the bytes need not be a picture, a sound or a font.
 TEST(LoadErrors, AFileOrAFolderWithoutReadPermissionIsReportedSo) {
     if (runningAsRoot()) return rerunAsNobody();
+    ScratchFolder folder;
+    const std::string locked = folder.write("locked", "bytes of any kind");
+    std::filesystem::create_directory(folder.file("closed"));
+    const std::string inClosed = folder.write("closed/inside", "bytes of any kind");
+    chmod(locked.c_str(), 0);
+    chmod(folder.file("closed").c_str(), 0);
     for (Loader loader : kLoaders) {
         SCOPED_TRACE(nameOf(loader));
-        ScratchFolder folder;
-        const std::string file = writeGood(loader, folder, "locked");
-        std::filesystem::create_directory(folder.file("closed"));
-        const std::string inClosed = writeGood(loader, folder, "closed/inside");
-        ASSERT_EQ(loadReason(loader, file), "");
-        chmod(file.c_str(), 0);
-        chmod(folder.file("closed").c_str(), 0);
-        EXPECT_EQ(loadReason(loader, file), "permission denied");
+        EXPECT_EQ(loadReason(loader, locked), "permission denied");
         EXPECT_EQ(loadReason(loader, inClosed), "permission denied");
-        chmod(folder.file("closed").c_str(), 0700);   // so that the scratch folder can be removed
     }
+    chmod(folder.file("closed").c_str(), 0700);   // so that the scratch folder can be removed
 }
