@@ -1,5 +1,6 @@
 #include "game/BlackHole.h"
 
+#include "game/Bodies.h"
 #include "game/Universe.h"
 #include "kit/ofMain.h"
 

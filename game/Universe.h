@@ -21,6 +21,15 @@
 #include "game/Ship.h"
 #include "kit/ofMain.h"
 
+// The music's format: the voices are tuned for this rate, and the stream asks for blocks of this
+// many frames, each mixed whole in the world's buffer.
+constexpr int kSampleRate = 44100;
+constexpr int kFramesPerBlock = 256;
+
+// 2 pi as the double at which a tone voice's phase wraps; the debris rings and the essences' orbit
+// angles are drawn with it too.
+constexpr double kTwoPi = 6.283185307179586;
+
 enum GameState {
     STATE_TITLE = 0,
     STATE_PLAYING = 1,
@@ -63,7 +72,7 @@ public:
 
     // Start of a run: sounds, font, and level 0 in the title state.
     void setup() {
-        audioBuffer.assign(256, 0.0f);
+        audioBuffer.assign(kFramesPerBlock, 0.0f);
         state = STATE_TITLE;
         volumeShown = 0;
         setupSounds();
