@@ -147,11 +147,6 @@ void writeFrames(float* block, int frames, int channels, const std::vector<float
     }
 }
 
-template <typename T> void deleteAll(std::vector<T*>& list) {
-    for (T* item : list) delete item;
-    list.clear();
-}
-
 }  // namespace
 
 void Kalvora::onStart() {

@@ -31,5 +31,6 @@ public:
     void draw();
     void updateFrequency();
     void updateAmplitude(Universe* universe);
+    // Audio thread: the voice's next sample.
     float voiceSample();
 };

@@ -38,6 +38,12 @@ enum GameState {
     STATE_WON = 4
 };
 
+// Deletes every object a list owns and leaves the list empty.
+template <typename T> void deleteAll(std::vector<T*>& list) {
+    for (T* item : list) delete item;
+    list.clear();
+}
+
 // The line shown by the text screens; shared by all four.
 inline int screenTextIndex = 0;
 
@@ -123,8 +129,7 @@ public:
     // audio thread walks the planet list. The last planet is always a tone planet.
     void createPlanets() {
         Poco::Mutex::ScopedLock lock(mutex);
-        for (Planet* planet : planets) delete planet;
-        planets.clear();
+        deleteAll(planets);
         blackHole.setup(this);
         int n = bodyCountForLevel(level);
         float reachFactor = level * 1.61f + 2.05f;
@@ -150,8 +155,7 @@ public:
     // essences is dealt again; the inner call sets the quota, and this one sets it once more.
     void createEssences() {
         goodEssenceCount = 0;
-        for (Essence* essence : essences) delete essence;
-        essences.clear();
+        deleteAll(essences);
         int n = bodyCountForLevel(level);
         if (n > 4) n = varyCount(n);
         for (int i = 0; i < n; i++) {
