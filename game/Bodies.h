@@ -1,7 +1,7 @@
 #pragma once
 // What the field's bodies, the planets and the black hole, have in common: where they are placed,
-// and the one gravity law by which they pull and push what flies among them. The ship and the
-// debris both obey it, each with its own constants (BodyForceLaw).
+// how they are drawn, and the one gravity law by which they pull and push what flies among them.
+// The ship and the debris both obey it, each with its own constants (BodyForceLaw).
 
 #include <cmath>
 
@@ -15,6 +15,19 @@ inline ofPoint randomInsetPosition(const FieldBounds& bounds) {
     float y = ofRandom(bounds.min.y + insetY, bounds.max.y - insetY);
     float x = ofRandom(bounds.min.x + insetX, bounds.max.x - insetX);
     return ofPoint(x, y, 0);
+}
+
+// The reach ring as an outline, then the body filled, both turned by the rotation in degrees about
+// the body's centre. Filling stays on for what is drawn after.
+inline void drawBody(const ofPoint& pos, float rotation, float reach, float bodyRadius) {
+    ofPushMatrix();
+    ofTranslate(pos);
+    ofRotateZ(rotation);
+    ofNoFill();
+    ofCircle(0, 0, reach);
+    ofFill();
+    ofCircle(0, 0, bodyRadius);
+    ofPopMatrix();
 }
 
 // Adds a body's pull (dx, dy) * g to sum. A body centred on the mover (a squared distance of 0,

@@ -31,7 +31,7 @@ void Planet::init(const ofPoint& position, float bodyRadius, bool isNoise, float
     updateFrequency();
 }
 
-// The reach ring as an outline and the body filled; filling stays on for what is drawn after.
+// Green for a tone planet, black for a noise planet.
 void Planet::draw() {
     rotation += rotationSpeed;
     if (noise == 0) {
@@ -39,14 +39,7 @@ void Planet::draw() {
     } else {
         ofSetColor(0);
     }
-    ofPushMatrix();
-    ofTranslate(pos);
-    ofRotateZ(rotation);
-    ofNoFill();
-    ofCircle(0, 0, reach);
-    ofFill();
-    ofCircle(0, 0, radius);
-    ofPopMatrix();
+    drawBody(pos, rotation, reach, radius);
 }
 
 // Small planets sound high and large ones low; a noise voice's rate of new values grows with size.
