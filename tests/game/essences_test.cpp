@@ -77,7 +77,8 @@ TEST_F(EssenceTest, AnEssenceSitsOnAnOrbitOfItsHomeAndTakesItsKind) {
             const std::string prefix = "Couldn't load image from " + (dataFolder / "PNG32pix/").string();
             EXPECT_EQ(errors[0].rfind(prefix, 0), 0u) << errors[0];
             const std::string* names = noise ? badImageNames : goodImageNames;
-            EXPECT_TRUE(std::any_of(names, names + 4, [&](const std::string& n) { return endsWith(errors[0], n); }))
+            EXPECT_TRUE(std::any_of(names, names + 4,
+                                    [&](const std::string& n) { return endsWith(errors[0], n + ": not found"); }))
                 << errors[0];
             // Without its picture the essence is drawn as its disc alone.
             renderer->clear();

@@ -1,6 +1,6 @@
 // The game on a damaged copy of its data folder: every picture, sound and the font at once
 // missing, empty, cut short or overwritten with garbage. Each broken file must be reported with
-// the full path that was tried, and the game must play on without it.
+// the full path that was tried and the reason, and the game must play on without it.
 
 #include <gtest/gtest.h>
 
@@ -64,11 +64,18 @@ private:
     fs::path root_;
 };
 
-int errorsNaming(const HeadlessGame& h, const std::string& path) {
+// Error lines that name the path, and give the reason too if one is asked for.
+int errorsNaming(const HeadlessGame& h, const std::string& path, const std::string& reason = "") {
     int count = 0;
     for (const std::string& error : h.log.messages())
-        if (error.find(path) != std::string::npos) count++;
+        if (error.find(path) != std::string::npos && error.find(reason) != std::string::npos) count++;
     return count;
+}
+
+// What follows the path in the error line of a picture, a sound or the font broken this way.
+std::string reasonFor(Damage how) {
+    const char* reasons[] = {": not found", ": empty", ": damaged: ", ": not a "};
+    return reasons[static_cast<int>(how)];
 }
 
 bool pictureReported(const HeadlessGame& h, const DamagedCopy& data) {
@@ -130,6 +137,8 @@ TEST_P(BadData, EachBrokenFileIsReportedWithItsPathAndTheGamePlays) {
 
     for (const std::string& file : dataFiles()) {
         int errors = errorsNaming(h, data.path(file));
+        EXPECT_EQ(errorsNaming(h, data.path(file), reasonFor(GetParam())), errors)
+            << file << ": a line without the reason";
         if (file.rfind("PNG32pix/", 0) == 0) {
             EXPECT_GE(errors, 1) << file;   // each essence loads its own picture
         } else {
