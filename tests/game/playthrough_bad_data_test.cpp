@@ -11,7 +11,7 @@
 #include <fstream>
 #include <random>
 
-#include "tests/game/harness.h"
+#include "tests/game/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -65,12 +65,10 @@ private:
 };
 
 // Error lines that name the path, and give the reason too if one is asked for.
-int errorsNaming(const GameHarness& h, const std::string& path, const std::string& reason = "") {
+int errorsNaming(const HeadlessGame& h, const std::string& path, const std::string& reason = "") {
     int count = 0;
-    for (const LogLine& line : h.logLines())
-        if (line.level == OF_LOG_ERROR && line.message.find(path) != std::string::npos &&
-            line.message.find(reason) != std::string::npos)
-            count++;
+    for (const std::string& error : h.log.messages())
+        if (error.find(path) != std::string::npos && error.find(reason) != std::string::npos) count++;
     return count;
 }
 
@@ -80,7 +78,7 @@ std::string reasonFor(Damage how) {
     return reasons[static_cast<int>(how)];
 }
 
-bool pictureReported(const GameHarness& h, const DamagedCopy& data) {
+bool pictureReported(const HeadlessGame& h, const DamagedCopy& data) {
     for (const std::string& file : dataFiles())
         if (file.rfind("PNG32pix/", 0) == 0 && errorsNaming(h, data.path(file)) == 0) return false;
     return true;
@@ -113,28 +111,27 @@ class BadData : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(BadData, EachBrokenFileIsReportedWithItsPathAndTheGamePlays) {
     DamagedCopy data(GetParam());
-    GameHarness h(true, data.root());
-    h.start();
+    HeadlessGame h(GameOptions().window(1920, 1080).data(data.root()));
     h.frames(70);
     EXPECT_TRUE(h.callsOf(ofDrawCall::TrueTypeString).empty()) << "text drawn without a font";
     EXPECT_FALSE(h.callsOf(ofDrawCall::Polygon).empty()) << "no world drawn";
-    h.tap(' ');
-    ASSERT_EQ(h.state(), STATE_PLAYING);
+    h.runner.tap(' ');
+    ASSERT_EQ(h.world.state, STATE_PLAYING);
 
     // Enough new sets at a level with noise planets to have asked for every picture.
-    Universe& world = h.world();
+    Universe& world = h.world;
     world.level = 5;
     world.setLevelBounds();
     world.createPlanets();
     world.createEssences();
-    for (int deal = 0; deal < 300 && !pictureReported(h, data); ++deal) h.tap('g');
+    for (int deal = 0; deal < 300 && !pictureReported(h, data); ++deal) h.runner.tap('g');
 
-    h.keyDown(OF_KEY_UP);
+    h.runner.keyDown(OF_KEY_UP);
     h.frames(120);
-    h.keyUp(OF_KEY_UP);
-    placeShip(h.ship(), world.essences.front()->pos);
+    h.runner.keyUp(OF_KEY_UP);
+    placeShip(h.ship, world.essences.front()->pos);
     h.frames(60);
-    EXPECT_EQ(h.state(), STATE_PLAYING);
+    EXPECT_EQ(h.world.state, STATE_PLAYING);
     EXPECT_FALSE(world.essences.empty());
     EXPECT_TRUE(h.callsOf(ofDrawCall::Image).empty()) << "a broken picture was drawn";
 
