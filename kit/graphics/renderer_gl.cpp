@@ -11,20 +11,6 @@
 #include "kit/ofTrueTypeFont.h"
 #include "kit/text/glyph_layout.h"
 
-namespace {
-// Where a shape's corners lie; anywhere at all for corners off the plane z = 0.
-kit::GLBounds boundsOf(const ofPoint* points, int count) {
-    kit::GLBounds bounds{points[0].x, points[0].y, points[0].x, points[0].y};
-    bool flat = true;
-    for (int i = 0; i < count; ++i) {
-        const ofPoint& p = points[i];
-        bounds.minX = std::min(bounds.minX, p.x), bounds.maxX = std::max(bounds.maxX, p.x);
-        bounds.minY = std::min(bounds.minY, p.y), bounds.maxY = std::max(bounds.maxY, p.y);
-        flat = flat && p.z == 0;
-    }
-    return flat ? bounds : kit::GLBounds{-INFINITY, -INFINITY, INFINITY, INFINITY};
-}
-}  // namespace
 
 void ofGLRenderer::setupScreen(int width, int height) {
     batch_.flush();
@@ -110,28 +96,30 @@ void ofGLRenderer::lookAt(double eyeX, double eyeY, double eyeZ, double centerX,
 // A filled polygon as the triangles of its fan, an outline as the segments of its loop; GL draws
 // a fan of fewer than three corners and a loop of fewer than two as nothing.
 void ofGLRenderer::polygon(const ofPoint* corners, int count, bool filled, const ofColor& colour) {
+    if (count < (filled ? 3 : 2)) return;
     const kit::GLColour c(colour);
-    if (filled && count >= 3) {
-        kit::GLVertex* v = batch_.add(runFor(GL_TRIANGLES, colour, true), 3 * (count - 2), boundsOf(corners, count));
+    const kit::GLBounds bounds = kit::GLBounds::of(corners, count);
+    if (filled) {
+        kit::GLVertex* v = batch_.add(runFor(GL_TRIANGLES, colour, true), 3 * (count - 2), bounds);
         for (int i = 2; i < count; ++i, v += 3) {
             v[0].set(corners[0].x, corners[0].y, corners[0].z, c);
             v[1].set(corners[i - 1].x, corners[i - 1].y, corners[i - 1].z, c);
             v[2].set(corners[i].x, corners[i].y, corners[i].z, c);
         }
-    } else if (!filled && count >= 2) {
-        kit::GLVertex* v = batch_.add(runFor(GL_LINES, colour, true), 2 * count, boundsOf(corners, count));
-        for (int i = 0; i < count; ++i, v += 2) {
-            const ofPoint& to = corners[i + 1 < count ? i + 1 : 0];
-            v[0].set(corners[i].x, corners[i].y, corners[i].z, c);
-            v[1].set(to.x, to.y, to.z, c);
-        }
+        return;
+    }
+    kit::GLVertex* v = batch_.add(runFor(GL_LINES, colour, true), 2 * count, bounds);
+    for (int i = 0; i < count; ++i, v += 2) {
+        const ofPoint& to = corners[i + 1 < count ? i + 1 : 0];
+        v[0].set(corners[i].x, corners[i].y, corners[i].z, c);
+        v[1].set(to.x, to.y, to.z, c);
     }
 }
 
 void ofGLRenderer::line(const ofPoint& from, const ofPoint& to, const ofColor& colour) {
     const kit::GLColour c(colour);
     const ofPoint ends[] = {from, to};
-    kit::GLVertex* v = batch_.add(runFor(GL_LINES, colour, true), 2, boundsOf(ends, 2));
+    kit::GLVertex* v = batch_.add(runFor(GL_LINES, colour, true), 2, kit::GLBounds::of(ends, 2));
     v[0].set(from.x, from.y, from.z, c);
     v[1].set(to.x, to.y, to.z, c);
 }
