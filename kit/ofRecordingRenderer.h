@@ -46,8 +46,12 @@ public:
                         const ofColor& colour) override;
     void image(const ofImage_<unsigned char>& image, float x, float y, float width, float height,
                const ofColor& colour) override;
+    void flush() override { ++flushes; }
+    void releaseTexture(unsigned int textureId) override { releasedTextures.push_back(textureId); }
 
     bool alphaBlending = false;
+    int flushes = 0;
+    std::vector<unsigned int> releasedTextures;
 
 private:
     bool keep_;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "kit/ofLog.h"
+
 namespace {
 void* const kFont = GLUT_BITMAP_8_BY_13;
 // Each glyph is rendered in a kBox square of the back buffer of its own, with the raster position
@@ -20,6 +22,18 @@ constexpr int kGrid = 16;
 constexpr int kCodes = kGrid * kGrid;
 // Mesa places a bitmap at floor(raster position + this) less its origin.
 constexpr float kRasterEpsilon = 1e-4f;
+}  // namespace
+
+namespace kit {
+// The smallest box around the lit pixels of every glyph in its own box.
+struct GlyphBox {
+    int left = kBox, bottom = kBox, right = -1, top = -1;
+    bool clearOfEdges() const { return right >= left && left > 0 && bottom > 0 && right < kBox - 1 && top < kBox - 1; }
+};
+}  // namespace kit
+
+namespace {
+using kit::GlyphBox;
 
 // The boxes side by side from the window's lower-left corner: all 16 x 16 where the window has
 // room for them (512 x 512 pixels), else as many as it holds, filled again pass after pass.
@@ -86,18 +100,14 @@ std::vector<unsigned char> renderGlyphs(const CaptureArea& area, bool keepFrame)
     return shots;
 }
 
-struct Box {
-    int left = kBox, bottom = kBox, right = -1, top = -1;
-    bool empty() const { return right < left; }
-};
 
 bool lit(const std::vector<unsigned char>& shots, int c, int x, int y) {
     return shots[c * kBoxPixels + y * kBox + x] >= 128;
 }
 
 // The smallest box around every lit pixel of every glyph, and which glyphs have none.
-Box inkBox(const std::vector<unsigned char>& shots, std::array<bool, 256>& blank) {
-    Box box;
+GlyphBox inkBox(const std::vector<unsigned char>& shots, std::array<bool, 256>& blank) {
+    GlyphBox box;
     for (int c = 0; c < kCodes; ++c) {
         blank[c] = true;
         for (int y = 0; y < kBox; ++y)
@@ -112,7 +122,7 @@ Box inkBox(const std::vector<unsigned char>& shots, std::array<bool, 256>& blank
 }
 
 // The glyphs cut to the ink box, code c in column c % 16 and row c / 16, bottom row first.
-unsigned int makeAtlas(const std::vector<unsigned char>& shots, const Box& box) {
+unsigned int makeAtlas(const std::vector<unsigned char>& shots, const GlyphBox& box) {
     const int cellWidth = box.right - box.left + 1, cellHeight = box.top - box.bottom + 1;
     const int width = kGrid * cellWidth;
     std::vector<unsigned char> atlas(width * kGrid * cellHeight, 0);
@@ -151,25 +161,34 @@ bool kit::BitmapTextGL::capture(bool keepFrame) {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const CaptureArea area(viewport[2], viewport[3]);
-    if (area.boxes() == 0) return false;
+    if (area.boxes() == 0)
+        return declined("a window of " + std::to_string(viewport[2]) + "x" + std::to_string(viewport[3]) +
+                        " is too small to take GLUT's font from");
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     pushWindowSpace(viewport[2], viewport[3]);
     const std::vector<unsigned char> shots = renderGlyphs(area, keepFrame);
     popWindowSpace();
-    const Box box = inkBox(shots, blank_);
-    // Ink on the square's edge may have been cut off: better GLUT's own slow path than wrong glyphs.
-    const bool fits = !box.empty() && box.left > 0 && box.bottom > 0 && box.right < kBox - 1 && box.top < kBox - 1;
-    if (fits) {
-        cellLeft_ = box.left - kOrigin, cellBottom_ = box.bottom - kOrigin;
-        cellWidth_ = box.right - box.left + 1, cellHeight_ = box.top - box.bottom + 1;
-        texture_ = makeAtlas(shots, box);
-        for (int c = 0; c < kCodes; ++c) advance_[c] = static_cast<unsigned char>(glutBitmapWidth(kFont, c));
-        lineHeight_ = glutBitmapHeight(kFont);
-    }
+    const GlyphBox box = inkBox(shots, blank_);
+    // Ink on a box's edge may have been cut off, or have come from a neighbour: better GLUT's own
+    // slow path than wrong glyphs. The atlas is made while the state is pushed.
+    if (box.clearOfEdges()) keep(shots, box);
     glPopClientAttrib();
     glPopAttrib();
-    return fits;
+    return texture_ != 0 || declined("GLUT's font does not fit the capture boxes");
+}
+
+bool kit::BitmapTextGL::declined(const std::string& why) {
+    ofLog(OF_LOG_NOTICE) << "bitmap text: " << why << "; GLUT draws the strings itself";
+    return false;
+}
+
+void kit::BitmapTextGL::keep(const std::vector<unsigned char>& shots, const GlyphBox& box) {
+    cellLeft_ = box.left - kOrigin, cellBottom_ = box.bottom - kOrigin;
+    cellWidth_ = box.right - box.left + 1, cellHeight_ = box.top - box.bottom + 1;
+    texture_ = makeAtlas(shots, box);
+    for (int c = 0; c < kCodes; ++c) advance_[c] = static_cast<unsigned char>(glutBitmapWidth(kFont, c));
+    lineHeight_ = glutBitmapHeight(kFont);
 }
 
 // The pen moves as glutBitmapString moves the raster position, in the same float steps: each

@@ -13,10 +13,13 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "kit/graphics/gl_batch.h"
 
 namespace kit {
+
+struct GlyphBox;
 
 class BitmapTextGL {
 public:
@@ -40,6 +43,8 @@ public:
 
 private:
     bool capture(bool keepFrame);
+    bool declined(const std::string& why);
+    void keep(const std::vector<unsigned char>& shots, const GlyphBox& box);
 
     unsigned int texture_ = 0;
     bool tried_ = false;

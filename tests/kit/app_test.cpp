@@ -16,6 +16,7 @@ struct Diary : ofBaseApp {
     std::vector<std::string> entries;
     std::vector<ofDrawCall> callsBeforeDraw;
     ofPoint cornerAtDraw;
+    int flushesAtDraw = -1;
 
     void note(const std::string& what) { entries.push_back(what + "@" + std::to_string(ofGetFrameNum())); }
     void onStart() override { note("start"); }
@@ -23,6 +24,7 @@ struct Diary : ofBaseApp {
     void onDraw() override {
         note("draw");
         callsBeforeDraw = renderer->calls;
+        flushesAtDraw = renderer->flushes;
         cornerAtDraw = renderer->project({ofGetWidth() - 1.0f, ofGetHeight() - 1.0f});
         ofGluLookAt(0, 0, 500, 0, 0, 0, 0, 1, 0);   // the next frame must not inherit this
         renderer->clear();
@@ -62,6 +64,26 @@ TEST_F(HeadlessRunner, EachDrawStartsClearedInTheScreenView) {
     EXPECT_EQ(app.callsBeforeDraw[0].colour, (ofColor{34, 34, 34, 255}));
     EXPECT_NEAR(app.cornerAtDraw.x, 1919, 1e-3);
     EXPECT_NEAR(app.cornerAtDraw.y, 1079, 1e-3);
+}
+
+// The renderer may hold shapes back; the frame is not done until it has sent them.
+TEST_F(HeadlessRunner, EachFrameEndsWithTheRendererSendingWhatItHolds) {
+    ofHeadlessRunner runner(app, 1280, 720);
+    runner.start();
+    for (int frame = 0; frame < 3; ++frame) {
+        runner.frame();
+        EXPECT_EQ(app.flushesAtDraw, frame);
+        EXPECT_EQ(renderer->flushes, frame + 1);
+    }
+}
+
+TEST_F(HeadlessRunner, ANewWindowSizeReachesTheScreenView) {
+    ofHeadlessRunner runner(app, 1280, 720);
+    runner.start();
+    runner.setWindowSize(640, 480);
+    runner.frame();
+    EXPECT_NEAR(app.cornerAtDraw.x, 639, 1e-3);
+    EXPECT_NEAR(app.cornerAtDraw.y, 479, 1e-3);
 }
 
 TEST_F(HeadlessRunner, ReportsWindowSizeAndJumpsFrames) {

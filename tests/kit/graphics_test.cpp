@@ -5,7 +5,10 @@
 
 #include "kit/ofGraphics.h"
 #include "kit/ofHeadless.h"
+#include "kit/ofImage.h"
 #include "kit/ofRecordingRenderer.h"
+#include "kit/ofTrueTypeFont.h"
+#include "tests/kit/support.h"
 
 namespace {
 // A recording renderer with the screen view of a 1280 x 720 window, current for one test.
@@ -82,21 +85,24 @@ TEST_F(GraphicsState, AlphaBlendingReachesTheRenderer) {
     EXPECT_TRUE(renderer->alphaBlending);
 }
 
+// The corners are the very floats the pictures have always been drawn with: the angle 2 pi i / n
+// in double, its cosine and sine as floats, then centre + radius * cosine in float. A change of
+// resolution between circles gives the new one's corners.
 TEST_F(Shapes, CircleIsARegularPolygonOfTheResolutionStartingAtAngleZero) {
-    for (int corners : {8, 20, 3}) {
+    const float x = 1234.5f, y = -87.25f, radius = 333.3f;
+    for (int corners : {8, 20, 3, 8}) {
         ofSetCircleResolution(corners);
-        ofCircle(100, 50, 10);
+        ofCircle(x, y, radius);
         const ofDrawCall& circle = last();
         ASSERT_EQ(circle.local.size(), static_cast<size_t>(corners));
         for (int i = 0; i < corners; ++i) {
-            const double angle = 2 * 3.14159265358979 * i / corners;
-            EXPECT_NEAR(circle.local[i].x, 100 + 10 * std::cos(angle), 1e-4) << corners << " corner " << i;
-            EXPECT_NEAR(circle.local[i].y, 50 + 10 * std::sin(angle), 1e-4) << corners << " corner " << i;
+            const double angle = 2 * M_PI * i / corners;
+            EXPECT_EQ(circle.local[i].x, x + radius * static_cast<float>(std::cos(angle))) << corners << " corner " << i;
+            EXPECT_EQ(circle.local[i].y, y + radius * static_cast<float>(std::sin(angle))) << corners << " corner " << i;
         }
-        EXPECT_NEAR(circle.points[0].x, 110, 1e-3);
-        EXPECT_NEAR(circle.points[0].y, 50, 1e-3);
+        EXPECT_NEAR(circle.points[0].x, x + radius, 1e-3);
+        EXPECT_NEAR(circle.points[0].y, y, 1e-3);
     }
-    ofSetCircleResolution(8);
 }
 
 TEST_F(Shapes, RectangleFromItsCornerAndTriangleAndLine) {
@@ -130,6 +136,26 @@ TEST_F(Shapes, TransformsAndCameraGoThroughTheCurrentRenderer) {
     EXPECT_EQ(last().text, "Kalvora");
     EXPECT_NEAR(last().points[0].x, 5, 1e-3);
     EXPECT_NEAR(last().points[0].y, 70, 1e-3);
+}
+
+// Fonts and images hold a texture the renderer made; a reload or the end of the object gives it
+// back to the renderer, once, and forgets it.
+TEST_F(GraphicsState, TexturesGoBackToTheRendererOnReloadAndDestruction) {
+    LogCollector log;   // the loads below fail on purpose
+    {
+        ofImage picture;
+        picture.textureId = 7;
+        EXPECT_FALSE(picture.loadImage("no such picture.png"));
+        EXPECT_EQ(picture.textureId, 0u);
+        picture.textureId = 8;
+        ofTrueTypeFont font;
+        font.textureId = 9;
+        EXPECT_FALSE(font.loadFont("no such font.ttf", 52));
+        EXPECT_EQ(font.textureId, 0u);
+        font.textureId = 10;
+        ofImage never;   // no texture: nothing to give back
+    }
+    EXPECT_EQ(renderer->releasedTextures, (std::vector<unsigned int>{7, 9, 10, 8}));
 }
 
 TEST(GraphicsWithoutRenderer, DrawingIsHarmless) {
