@@ -100,7 +100,6 @@ std::vector<unsigned char> renderGlyphs(const CaptureArea& area, bool keepFrame)
     return shots;
 }
 
-
 bool lit(const std::vector<unsigned char>& shots, int c, int x, int y) {
     return shots[c * kBoxPixels + y * kBox + x] >= 128;
 }

@@ -11,7 +11,6 @@
 #include "kit/ofTrueTypeFont.h"
 #include "kit/text/glyph_layout.h"
 
-
 void ofGLRenderer::setupScreen(int width, int height) {
     batch_.flush();
     double halfW = width / 2.0, halfH = height / 2.0;

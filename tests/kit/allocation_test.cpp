@@ -1,5 +1,7 @@
 // Drawing a frame allocates nothing once the first frame has given the kit's buffers their size.
-// To see that, this file replaces operator new for the whole kit test program with one that counts.
+// To see that, this file replaces the plain forms of operator new and delete for the whole kit
+// test program with ones that count and go to malloc and free, all of them, so that memory from
+// any of them may be given back through any other, as libraries do.
 
 #include <gtest/gtest.h>
 
@@ -15,13 +17,30 @@ namespace {
 std::atomic<long> allocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+namespace {
+void* counted(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* countedOrThrow(std::size_t size) {
+    if (void* p = counted(size)) return p;
     throw std::bad_alloc();
 }
+}  // namespace
+
+// GCC takes the free below for a mismatch with the new above; both are this file's own.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) { return countedOrThrow(size); }
+void* operator new[](std::size_t size) { return countedOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 TEST(Allocation, ShapesAllocateNothingOnceDrawn) {
     ofSetCurrentRenderer(std::make_shared<ofRecordingRenderer>(false));   // a renderer that keeps nothing
