@@ -94,7 +94,7 @@ void ViewMatrices::pop() {
     if (stack_.empty()) return;
     modelView_ = stack_.back();
     stack_.pop_back();
-    combined_ = product(projection_, modelView_);
+    combinedStale_ = true;
 }
 
 void ViewMatrices::translate(double x, double y, double z) { multiply(translation(x, y, z)); }
@@ -115,12 +115,16 @@ void ViewMatrices::lookAt(double eyeX, double eyeY, double eyeZ, double centerX,
 
 void ViewMatrices::multiply(const Matrix& m) {
     modelView_ = product(modelView_, m);
-    combined_ = product(projection_, modelView_);
+    combinedStale_ = true;
 }
 
 // Through projection * model-view, the perspective divide and the viewport; y flipped so the
 // origin is the window's top left.
 bool ViewMatrices::toWindow(const ofPoint& p, ofPoint& window) const {
+    if (combinedStale_) {
+        combined_ = product(projection_, modelView_);
+        combinedStale_ = false;
+    }
     const Matrix& m = combined_;
     double clip[4];
     for (int row = 0; row < 4; ++row) clip[row] = m[row] * p.x + m[4 + row] * p.y + m[8 + row] * p.z + m[12 + row];

@@ -40,7 +40,8 @@ private:
     Matrix projection_{};
     Matrix modelView_{};
     std::vector<Matrix> stack_;
-    Matrix combined_{};   // projection * model-view
+    mutable Matrix combined_{};   // projection * model-view, worked out when a point is mapped
+    mutable bool combinedStale_ = false;
 };
 
 }  // namespace kit
