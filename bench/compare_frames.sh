@@ -19,9 +19,10 @@ mkdir -p "$pictures"
 
 # Scene:frame[:seed] (seed 1 by default). The text screens change line on multiples of 60, so
 # each screen is caught on a blank line and on one or two lines of text; seeds 2, 3 and 7 put
-# essences, with their pictures, in view beside planets and the black hole.
-frames=(title:0 title:75 title:200 title:40:2 title:40:7 title:100:7 title:130:3
-        play11:0 play11:3 play11:40 play11:100
+# essences, with their pictures, in view beside planets and the black hole, and seed 4 two
+# essences that overlap each other.
+frames=(title:0 title:75 title:200 title:40:2 title:40:7 title:100:7 title:130:3 title:25:4
+        play11:0 play11:3 play11:40 play11:100 play11:250
         leveldone:1 leveldone:70 leveldone:190 gameover:70 gameover:130 won:70 won:190)
 
 for build in "$build_a" "$build_b"; do
