@@ -117,6 +117,7 @@ void idle() {
     paceFrame();
     loop.frameDrawn = false;
     runningApp->onUpdate();
+    ofSoundUpdate();
     glutPostRedisplay();
 }
 

@@ -12,6 +12,7 @@
 #include "game/Universe.h"
 #include "kit/ofHeadless.h"
 #include "kit/ofRecordingRenderer.h"
+#include "kit/ofTesting.h"
 
 class BodyTest : public ::testing::Test {
 protected:
@@ -21,7 +22,7 @@ protected:
 
     void SetUp() override {
         ofSetCurrentRenderer(renderer);
-        ofSetSoundBackend(OF_SOUND_SILENT);
+        ofUseHeadlessSound();
         ofClearSilentSoundEvents();
         ofSetDataPathRoot(KALVORA_DATA_DIR);
         ofSetLogSink([this](ofLogLevel level, const std::string& message) {

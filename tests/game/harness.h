@@ -14,6 +14,7 @@
 #include "game/Kalvora.h"
 #include "kit/ofHeadless.h"
 #include "kit/ofRecordingRenderer.h"
+#include "kit/ofTesting.h"
 
 struct LogLine {
     ofLogLevel level;
@@ -29,7 +30,7 @@ public:
           app(std::make_unique<Kalvora>()),
           runner(*app, width, height) {
         ofSetCurrentRenderer(renderer);
-        ofSetSoundBackend(OF_SOUND_SILENT);
+        ofUseHeadlessSound();
         ofSetDataPathRoot(dataRoot);
         ofSetLogSink([this](ofLogLevel level, const std::string& message) { keepLog(level, message); });
         screenTextIndex = 0;

@@ -14,6 +14,7 @@
 #include "game/Kalvora.h"
 #include "kit/ofHeadless.h"
 #include "kit/ofRecordingRenderer.h"
+#include "kit/ofTesting.h"
 
 class CountingKalvora : public Kalvora {
 public:
@@ -35,7 +36,7 @@ struct HeadlessGame {
                           bool start = true)
         : runner(*app, width, height), world(app->universe) {
         ofSetCurrentRenderer(renderer);
-        ofSetSoundBackend(OF_SOUND_SILENT);
+        ofUseHeadlessSound();
         ofSetDataPathRoot(dataRoot);
         ofClearSilentSoundEvents();
         screenTextIndex = 0;

@@ -63,7 +63,7 @@ TEST(WorldSetup, StartsAtTheTitleOverTheMiddleOfLevelZero) {
 }
 
 TEST(WorldSetup, ShowsNoVolumeUntilTheApplicationCopiesItsOwn) {
-    ofSetSoundBackend(OF_SOUND_SILENT);
+    ofUseHeadlessSound();
     ofSetDataPathRoot(KALVORA_DATA_DIR);
     auto world = std::make_unique<Universe>();
     world->setup();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "kit/ofLog.h"
+#include "kit/ofSoundBackend.h"
 #include "kit/ofSoundPlayer.h"
 #include "kit/ofUtils.h"
 #include "tests/kit/sound_test_files.h"
@@ -59,7 +60,7 @@ class OpenAlPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(configured);
-        ofSetSoundBackend(OF_SOUND_OPENAL);
+        ofSetSoundBackend(nullptr);
         ofSoundShutdown();
         ASSERT_TRUE(writeWav(folder.file("level.wav"), constantLevel(kLevel, 0.25)));
         ofSetDataPathRoot(folder.path());

@@ -9,8 +9,8 @@
 
 #include "kit/ofAppRunner.h"
 #include "kit/ofLog.h"
-#include "kit/ofSoundPlayer.h"
 #include "kit/ofSoundStream.h"
+#include "kit/ofTesting.h"
 
 namespace {
 // Records what the audio thread hands it; overrides only the three-argument output, as the game
@@ -97,8 +97,8 @@ void wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<do
 
 class NullStream : public ::testing::Test {
 protected:
-    void SetUp() override { ofSetSoundBackend(OF_SOUND_SILENT); }
-    void TearDown() override { ofSetSoundBackend(OF_SOUND_OPENAL); }
+    void SetUp() override { ofSetSoundStreamFactory(ofMakeNullSoundStream); }
+    void TearDown() override { ofSetSoundStreamFactory(nullptr); }
     ofNullSoundStats& stats = ofGetNullSoundStats();
 };
 }  // namespace
@@ -215,12 +215,13 @@ TEST_F(NullStream, RefusesWhatItCannotOpen) {
 }
 
 // With no sound server and no sound card, RtAudio has no device to open. A machine with a card
-// (/dev/snd) could open one, so the check only runs where there is none.
+// (/dev/snd) could open one, so the check only runs where there is none. The players' backend is
+// the silent one: it has no say in which device the stream opens.
 TEST(RtAudioStream, WithoutASoundServerSetupFailsAndNothingPlays) {
     if (access("/dev/snd", F_OK) == 0) GTEST_SKIP() << "this machine has a sound card";
     setenv("PULSE_SERVER", "unix:/nonexistent/kalvora-no-server", 1);
     setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
-    ofSetSoundBackend(OF_SOUND_OPENAL);
+    ofSetSoundBackend(ofSilentSoundBackend());
     LogLines log;
     ListeningApp app;
     ofSoundStream stream;
@@ -231,6 +232,7 @@ TEST(RtAudioStream, WithoutASoundServerSetupFailsAndNothingPlays) {
     EXPECT_EQ(app.blocks(), 0);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("RtApi"), std::string::npos) << log.lines[0];
+    ofSetSoundBackend(nullptr);
     unsetenv("PULSE_SERVER");
     unsetenv("JACK_DEFAULT_SERVER");
 }
