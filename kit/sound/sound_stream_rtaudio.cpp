@@ -8,7 +8,9 @@
 // by their description, so of several sinks that share one it reaches only one, and then it flags
 // no default output at all and offers a sink's monitor, an input, as device 0.
 //
-// The audio thread is given real-time scheduling where the system grants it, at a priority above
+// The device queues at least 90 ms of blocks (below), whatever the app asks for: on a busy machine
+// a shorter queue runs dry while the sound server's threads wait for a processor. The audio
+// thread is given real-time scheduling where the system grants it, at a priority above
 // every ordinary thread and below the sound servers' own real-time threads, which must drain the
 // blocks. RtAudio announces the outcome on standard error, so it is asked only where it succeeds.
 //
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 
 #include "kit/ofLog.h"
 #include "kit/sound/sound_stream_params.h"
@@ -30,6 +33,10 @@
 
 namespace {
 constexpr int kRealtimePriority = 4;   // PulseAudio's own real-time threads run at 5
+// Through a sound server every block also passes the server's main thread and the client
+// library's, which run at normal priority: on a busy machine they are held up for tens of
+// milliseconds, and a device queue of a few blocks then runs dry. The queue holds at least this.
+constexpr double kMinQueuedSeconds = 0.09;
 
 // The stream whose callback runs on this thread: RtAudio's error callback names no stream.
 thread_local ofRtAudioSoundStream* streamOfThisThread = nullptr;
@@ -62,6 +69,12 @@ bool realtimeAllowed() {
 
 double secondsNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The app's count of device buffers, raised to hold kMinQueuedSeconds.
+unsigned deviceBuffers(int numBuffers, int framesPerBuffer, int sampleRate) {
+    int needed = static_cast<int>(std::ceil(kMinQueuedSeconds * sampleRate / framesPerBuffer));
+    return static_cast<unsigned>(std::max({numBuffers, needed, 0}));
 }
 
 // Written with write(2) from the audio thread: no allocation and no stdio lock.
@@ -136,7 +149,7 @@ bool ofRtAudioSoundStream::open(const Route& route, int outChannels, int sampleR
         parameters.nChannels = static_cast<unsigned>(outChannels);
         RtAudio::StreamOptions options;
         options.flags = route.flags;
-        options.numberOfBuffers = static_cast<unsigned>(std::max(numBuffers, 0));
+        options.numberOfBuffers = deviceBuffers(numBuffers, framesPerBuffer, sampleRate);
         if (realtimeAllowed()) {
             options.flags |= RTAUDIO_SCHEDULE_REALTIME;
             options.priority = kRealtimePriority;
