@@ -35,6 +35,7 @@ timeout -s INT "$seconds" parec -d spk.monitor --latency-msec=20 --file-format=w
     --rate=44100 --channels=2 "$E2E_TMP/music.wav" || true
 for pid in "${LOAD_PIDS[@]}"; do kill "$pid"; done
 LOAD_PIDS=()
+echo "the game saw $(grep -c 'over/underflow' "$E2E_TMP/game.out" || true) underflows of its own device queue"
 
 # The recorder's own start: skip to the first sound.
 sox "$E2E_TMP/music.wav" -t dat - remix 1 | awk '

@@ -67,10 +67,10 @@ black_row() {
         -scale 1x1030! -format '%[fx:round(maxima*1920)]' info:
 }
 
-# RMS of the game's music stream alone (RtAudio's sink input), over a few seconds.
+# RMS of the game's music stream alone (RtAudio's, through ALSA's pulse plug-in), over a few seconds.
 music_rms() {
     local input
-    input=$(pactl list sink-inputs | awk '/^Sink Input #/ {n = substr($3, 2)} /application.name = "RtAudio"/ {print n}')
+    input=$(pactl list sink-inputs | awk '/^Sink Input #/ {n = substr($3, 2)} /application.name = "ALSA plug-in/ {print n}')
     [ -n "$input" ] || fail "the game has no music stream on the sink"
     timeout 3 parec --monitor-stream="$input" --latency-msec=20 --file-format=wav --format=float32le \
         --rate=44100 --channels=2 "$E2E_TMP/music.wav" || true
