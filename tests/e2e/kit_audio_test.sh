@@ -63,6 +63,14 @@ within "$peak" 0.45 0.55 || fail "stream capture peak $peak, expected 0.5"
 frequency=$(sox "$E2E_TMP/stream.wav" -n remix 1 stat 2>&1 | awk '/Rough/ { print $3 }')
 within "$frequency" 420 460 || fail "stream capture frequency $frequency, expected 440"
 
+# --- Where ALSA has no default device, the stream takes RtAudio's own default output. ---
+: >"$E2E_TMP/alsa-without-default.conf"
+start_capture "$E2E_TMP/fallback.wav"
+ALSA_CONFIG_PATH="$E2E_TMP/alsa-without-default.conf" run_app fallback stream 1
+stop_capture
+peak=$(stat_value "$E2E_TMP/fallback.wav" "Max level")
+within "$peak" 0.45 0.55 || fail "without ALSA's default device: capture peak $peak, expected 0.5"
+
 # --- Several sinks: the stream plays on the server's default output, wherever that is. ---
 # Null sinks all have the description "Null Output", by which RtAudio's own PulseAudio backend
 # tells its devices apart: with two of them it reaches only one and flags no default output.
