@@ -9,7 +9,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,16 +18,14 @@
 #include "kit/ofHeadless.h"
 #include "kit/ofRenderer.h"
 #include "kit/ofTesting.h"
+#include "tests/stage/scenes.h"
 
 namespace {
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr double kAudioBlockSeconds = 256.0 / 44100.0;
-constexpr int kLevel = 11;
-constexpr std::size_t kParticleCount = 1000;
 constexpr int kBlockFrames = 256;
 constexpr int kChannels = 2;
-constexpr float kTwoPi = 6.2831853f;
 
 // Takes every drawing call and does nothing with it, so a draw costs only what the game submits.
 class NullRenderer : public ofBaseRenderer {
@@ -54,7 +51,7 @@ struct HeadlessKit {
         ofUseHeadlessSound();
         ofSetCurrentRenderer(std::make_shared<NullRenderer>());
         ofSetDataPathRoot(KALVORA_DATA_DIR);
-        ofSeedRandom(kLevel);
+        ofSeedRandom(stage::kHeavyLevel);
     }
 };
 
@@ -65,12 +62,7 @@ public:
         runner_.start();
         // Far from frame 10, where the update would open the audio stream.
         runner_.setFrameNum(1 << 20);
-        Universe& world = app_->universe;
-        world.level = kLevel;
-        world.setLevelBounds();
-        world.createPlanets();
-        world.createEssences();
-        world.ship.thrusting = true;
+        stage::apply(world(), stage::Scene::Play11);
         // A second of play, so that the ship is at full thrust and the camera has followed it.
         for (int i = 0; i < 60; ++i) {
             keepSteady();
@@ -94,36 +86,12 @@ public:
         return text.str();
     }
 
-    // Undoes what one playing update changes that would change the next one's work: at level 11
-    // play ends after one update (the game is won), the debris fades or grows with bumps, the
-    // ship may drain its energy or open the black hole and leave the level.
     void keepSteady() {
-        Universe& w = world();
-        while (w.particles.size() > kParticleCount) {
-            delete w.particles.back();
-            w.particles.pop_back();
-        }
-        while (w.particles.size() < kParticleCount) addParticle();
-        w.state = STATE_PLAYING;
-        w.ship.alive = true;
-        w.ship.energy = 1.0f;
-        w.blackHole.isOpen = false;
+        stage::keepHeavy(world());
         ofClearSilentSoundEvents();   // the silent backend's log would grow with every update
     }
 
 private:
-    // Debris as a bump leaves it: drifting outward at 0.5 a frame, here inside a planet's reach.
-    void addParticle() {
-        Universe& w = world();
-        const Planet& planet = *w.planets[w.particles.size() % w.planets.size()];
-        float angle = ofRandom(kTwoPi);
-        float distance = planet.radius * ofRandom(1.2f, 4.0f);
-        ofPoint offset(distance * std::cos(angle), distance * std::sin(angle), 0);
-        Particle* particle = new Particle();
-        particle->init(&w, planet.pos + offset, offset * (0.5f / offset.length()));
-        w.particles.push_back(particle);
-    }
-
     HeadlessKit kit_;
     std::unique_ptr<Kalvora> app_;
     ofHeadlessRunner runner_;

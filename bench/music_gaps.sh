@@ -1,29 +1,27 @@
 #!/usr/bin/env bash
-# Counts the gaps in the game's music on a loaded machine: the game at level 11 (game_staged won)
-# under Xvfb with a PulseAudio null sink, one busy loop per core but two, and SECONDS of what the
-# sink plays recorded from its monitor. The level-11 music is never exactly zero for long, so every
-# run of 64 or more zero frames is a gap: a block the audio thread did not deliver in time.
+# Counts the gaps in the game's music on a loaded machine: the game at level 11 (game_staged won,
+# whose only sound after the start-up chime is the music of level 11's planets) under Xvfb with a
+# PulseAudio null sink, one busy loop per core but two, and SECONDS of what the sink plays
+# recorded from its monitor. That music is never exactly zero for long, so every run of 64 or more
+# zero frames is a gap: blocks that did not reach the sink in time.
 # Usage: music_gaps.sh GAME_STAGED [SECONDS]   (default 180)
 # Prints the number of gaps and their lengths in blocks of 256 frames.
 set -euo pipefail
 staged=$1 seconds=${2:-180}
 . "$(dirname "$0")/../tests/e2e/lib.sh"
 
-GAME_PID=
 LOAD_PIDS=()
-stop_all() {
+stop_load() {
     for pid in "${LOAD_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [ -z "$GAME_PID" ] || kill -9 "$GAME_PID" 2>/dev/null || true
-    e2e_cleanup
+    LOAD_PIDS=()
 }
-trap stop_all EXIT
+trap 'stop_load; e2e_cleanup' EXIT
 
 streams_playing() { [ "$(pactl list short sink-inputs | wc -l)" -ge 2 ]; }
 
 start_xvfb 1920x1080x24
 start_pulse
-"$staged" won >"$E2E_TMP/game.out" 2>"$E2E_TMP/game.err" &
-GAME_PID=$!
+launch_game "$E2E_TMP/game.log" "$staged" won
 wait_for 20 streams_playing || fail "the game's sound never reached the server"
 sleep 5   # the success sound of the start-up has ended: from here on only the music is heard
 
@@ -33,9 +31,8 @@ for _ in $(seq $(($(nproc) - 2))); do
 done
 timeout -s INT "$seconds" parec -d spk.monitor --latency-msec=20 --file-format=wav --format=float32le \
     --rate=44100 --channels=2 "$E2E_TMP/music.wav" || true
-for pid in "${LOAD_PIDS[@]}"; do kill "$pid"; done
-LOAD_PIDS=()
-echo "the game saw $(grep -c 'over/underflow' "$E2E_TMP/game.out" || true) underflows of its own device queue"
+stop_load
+echo "the game saw $(grep -c 'over/underflow' "$GAME_LOG" || true) underflows of its own device queue"
 
 # The recorder's own start: skip to the first sound.
 sox "$E2E_TMP/music.wav" -t dat - remix 1 | awk '

@@ -7,8 +7,13 @@
  * reader sees them at any moment without a signal or an exit handler, and still after the program
  * has gone. freeglut swaps through glXSwapBuffers; the glutSwapBuffers count is there in case a
  * build of it calls GLX past our hook, and the line says which hook saw the calls.
+ *
+ * With SWAP_DUMP_FRAME=N and SWAP_DUMP_FILE=path it also writes the picture of frame N (the one
+ * shown by swap N + 1, frame numbers counting from 0 as the game's do) to that file as a binary
+ * PPM, read from the back buffer just before the swap, for framebuffer comparisons.
  */
 #define _GNU_SOURCE
+#include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -76,9 +81,35 @@ static void writeReport(void) {
     memcpy(report, line, sizeof line);
 }
 
+/* The back buffer as the viewport covers it, top row first. */
+static void dumpFrame(const char* path) {
+    GLint viewport[4], alignment;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    const int width = viewport[2], height = viewport[3];
+    unsigned char* pixels = malloc((size_t)width * height * 3);
+    FILE* out = fopen(path, "wb");
+    if (pixels && out) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(viewport[0], viewport[1], width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        fprintf(out, "P6\n%d %d\n255\n", width, height);
+        for (int row = height - 1; row >= 0; --row) fwrite(pixels + (size_t)row * width * 3, 3, width, out);
+    }
+    if (out) fclose(out);
+    free(pixels);
+}
+
+static void dumpIfWanted(long swapsBefore) {
+    const char* frame = getenv("SWAP_DUMP_FRAME");
+    const char* path = getenv("SWAP_DUMP_FILE");
+    if (frame && *frame && path && *path && atol(frame) == swapsBefore) dumpFrame(path);
+}
+
 void glXSwapBuffers(Display* display, GLXDrawable drawable) {
     static void (*real)(Display*, GLXDrawable);
     if (!real) real = (void (*)(Display*, GLXDrawable))dlsym(RTLD_NEXT, "glXSwapBuffers");
+    dumpIfWanted(glxSwaps);
     real(display, drawable);
     glxSwaps++;
     writeReport();

@@ -10,12 +10,6 @@ game=$1
 . "$(dirname "$0")/lib.sh"
 data="$(dirname "$game")/data"
 
-GAME_PID=
-stop_game() {
-    if [ -n "$GAME_PID" ]; then kill -9 "$GAME_PID" 2>/dev/null || true; fi
-}
-trap 'stop_game; e2e_cleanup' EXIT
-
 break_file() {   # break_file FILE FORM
     case $2 in
     missing) rm "$1" ;;
@@ -36,12 +30,7 @@ copy_game() {
 # thrust, then end with code 0 on Escape.
 play_copy() {
     local folder=$1
-    "$folder/kalvora" >"$folder/out.txt" 2>"$folder/err.txt" &
-    GAME_PID=$!
-    local window
-    window=$(find_window kalvora)
-    [ -n "$window" ] || fail "$folder: no window; $(tail -3 "$folder/err.txt")"
-    timeout 10 xdotool windowfocus --sync "$window" || fail "$folder: cannot focus the window"
+    launch_game "$folder/game.log" "$folder/kalvora"
     sleep 2
     xdotool key x
     xdotool keydown Up
@@ -49,16 +38,14 @@ play_copy() {
     xdotool keyup Up
     kill -0 "$GAME_PID" 2>/dev/null || fail "$folder: the game died while playing"
     xdotool key Escape
-    wait_exit "$GAME_PID" 10
-    GAME_PID=
-    [ "$E2E_EXIT_CODE" = 0 ] || fail "$folder: exit code $E2E_EXIT_CODE; $(tail -3 "$folder/err.txt")"
+    expect_game_exit "$folder"
 }
 
 # Error lines that name PATH.
 errors_naming() { grep -F '[ error ]' "$2" | grep -cF "$1" || true; }
 
 check_reports() {   # check_reports FOLDER FORM
-    local folder=$1 form=$2 log="$1/err.txt" file count
+    local folder=$1 form=$2 log="$1/game.log" file count
     for file in 04B_03B_.TTF sounds/tolvi_thrust_01.wav sounds/tolvi_success_01.wav sounds/tolvi_explosion_01.wav; do
         count=$(errors_naming "$folder/data/$file" "$log")
         [ "$count" = 1 ] || fail "$form $file: $count error lines naming $folder/data/$file"
@@ -82,7 +69,7 @@ for form in missing empty truncated garbage; do
     done
     play_copy "$folder"
     check_reports "$folder" "$form"
-    echo "$form: $(grep -cF '[ error ]' "$folder/err.txt") error lines, exit 0"
+    echo "$form: $(grep -cF '[ error ]' "$folder/game.log") error lines, exit 0"
 done
 
 # No sound server, no sound card: the game runs silently.

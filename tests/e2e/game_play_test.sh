@@ -9,30 +9,20 @@ game=$1 closer=$2 staged=$3 shots=$4
 . "$(dirname "$0")/lib.sh"
 mkdir -p "$shots"
 
-GAME_PID=
-stop_game() {
-    if [ -n "$GAME_PID" ]; then kill -9 "$GAME_PID" 2>/dev/null || true; fi
-}
-trap 'stop_game; e2e_cleanup' EXIT
-
-# Starts a program of the game in the background and gives its window the keyboard.
-launch() {
-    "$@" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" &
-    GAME_PID=$!
-    WINDOW=$(find_window "$(basename "$1")")
-    [ -n "$WINDOW" ] || fail "no window from $1: $(cat "$E2E_TMP/err.txt")"
-    timeout 10 xdotool windowfocus --sync "$WINDOW" || fail "cannot focus the window of $1"
-}
-
 # Escape (or another way out) must end the program with code 0 and no logged error.
 expect_clean_exit() {
-    wait_exit "$GAME_PID" 10
-    [ "$E2E_EXIT_CODE" = 0 ] || fail "$1: exit code $E2E_EXIT_CODE; $(tail -5 "$E2E_TMP/err.txt")"
-    GAME_PID=
-    if grep -F '[ error ]' "$E2E_TMP/err.txt"; then fail "$1: errors logged"; fi
+    expect_game_exit "$1"
+    if grep -F '[ error ]' "$GAME_LOG"; then fail "$1: errors logged"; fi
 }
 
 shot() { timeout 20 import -window root "$shots/$1.png" || fail "no screenshot $1"; }
+
+# Takes the shot NAME again until COMMAND succeeds on it: wait_for SECONDS shot_shows NAME COMMAND...
+shot_shows() {
+    local name=$1
+    shift
+    shot "$name" && "$@"
+}
 
 # Pixels of exactly the colour R G B in the rectangle X Y W H of a shot. Exact, because a good
 # essence's (10, 255, 0) is otherwise taken for the screens' green.
@@ -44,6 +34,7 @@ exact_colour() {   # exact_colour SHOT X Y W H R G B
 # Green (0, 255, 0) pixels where the text screens write: from (384, 540), the first row's baseline.
 # The shortest line of text has some 3000 of them; the green ship, should it pass there, under 700.
 text_pixels() { exact_colour "$1" 384 470 1100 220 0 255 0; }
+text_shown() { [ "$(text_pixels "$1")" -gt "$2" ]; }   # text_shown SHOT PIXELS
 
 # Pixels in which two shots differ in the HUD label colour (0, 50, 25), within rows y to y + h.
 label_change() {
@@ -56,6 +47,7 @@ label_change() {
     done
     compare -metric AE "$E2E_TMP/labels1.png" "$E2E_TMP/labels2.png" null: 2>&1 || true
 }
+labels_changed() { [ "$(label_change "$@")" -gt 0 ]; }   # labels_changed SHOT1 SHOT2 Y H
 
 # The longest column and row of black (0, 0, 0) pixels below the HUD bars, counted in pixels.
 black_column() {
@@ -66,11 +58,21 @@ black_row() {
     convert "$shots/$1.png" -crop 1920x1030+0+50 +repage -colorspace gray -threshold 1% -negate \
         -scale 1x1030! -format '%[fx:round(maxima*1920)]' info:
 }
+# Seen from high enough the field is about 900 pixels wide: a horizontal edge is always on screen
+# whole, the right-hand edge at least its top or bottom 400 pixels. No body is drawn half as large.
+field_frame_in_view() { [ "$(black_column "$1")" -ge 350 ] && [ "$(black_row "$1")" -ge 600 ]; }
 
-# RMS of the game's music stream alone (RtAudio's, through ALSA's pulse plug-in), over a few seconds.
+# The game's music stream on the sink (RtAudio's, through ALSA's pulse plug-in), once the game
+# has opened it.
+music_input() {
+    pactl list sink-inputs | awk '/^Sink Input #/ {n = substr($3, 2)} /application.name = "ALSA plug-in/ {print n}'
+}
+music_playing() { [ -n "$(music_input)" ]; }
+
+# RMS of the game's music stream alone, over a few seconds.
 music_rms() {
     local input
-    input=$(pactl list sink-inputs | awk '/^Sink Input #/ {n = substr($3, 2)} /application.name = "ALSA plug-in/ {print n}')
+    input=$(music_input)
     [ -n "$input" ] || fail "the game has no music stream on the sink"
     timeout 3 parec --monitor-stream="$input" --latency-msec=20 --file-format=wav --format=float32le \
         --rate=44100 --channels=2 "$E2E_TMP/music.wav" || true
@@ -82,13 +84,9 @@ start_pulse
 start_capture "$E2E_TMP/mix.wav"
 
 # --- Title ----------------------------------------------------------------------------------------
-launch "$game"
-for _ in $(seq 40); do   # the first text, PRESS ANY KEY, is drawn from frame 60
-    shot title
-    [ "$(text_pixels title)" -gt 3000 ] && break
-    sleep 0.2
-done
-[ "$(text_pixels title)" -gt 3000 ] || fail "the title never showed its text"
+launch_game "$E2E_TMP/game.log" "$game"
+# The first text, PRESS ANY KEY, is drawn from frame 60.
+wait_for 20 shot_shows title text_shown title 3000 || fail "the title never showed its text"
 # Two rows: PRESS ANY KEY on the baseline, " TO BEGIN" one line lower and one space further in.
 [ "$(exact_colour title 384 485 900 56 0 255 0)" -gt 1500 ] || fail "no first title row"
 [ "$(exact_colour title 384 554 900 58 0 255 0)" -gt 1000 ] || fail "no second title row"
@@ -106,9 +104,8 @@ background=$(exact_colour title 0 50 1920 1030 34 34 34)
 
 # --- Volume on the title, then a key release starts play -------------------------------------------
 xdotool keydown plus
-sleep 0.4
-shot title_volume
-[ "$(label_change title title_volume 100 12)" -gt 0 ] || fail "'+' did not change the volume label"
+wait_for 10 shot_shows title_volume labels_changed title title_volume 100 12 ||
+    fail "'+' did not change the volume label"
 xdotool keyup plus
 for n in 1 2 3; do   # the title alternates text and blank lines each second; play shows none
     sleep 0.8
@@ -117,20 +114,15 @@ for n in 1 2 3; do   # the title alternates text and blank lines each second; pl
 done
 
 xdotool key minus minus minus
-sleep 0.3
-shot play_volume
-[ "$(label_change play_start3 play_volume 100 12)" -gt 0 ] || fail "'-' did not change the volume label"
+wait_for 10 shot_shows play_volume labels_changed play_start3 play_volume 100 12 ||
+    fail "'-' did not change the volume label"
 
-# --- Flight: thrust for six seconds; the camera climbs until the field's frame is in view -----------
-# Seen from that height the field is about 900 pixels wide: a horizontal edge is always on screen
-# whole, the right-hand edge at least its top or bottom 400 pixels. No body is drawn half as large.
+# --- Flight: thrust until the camera has climbed so high that the field's frame is in view ---------
 xdotool keydown Up
-sleep 6
-shot playing
+wait_for 30 shot_shows playing field_frame_in_view playing ||
+    fail "no black field frame in view (column $(black_column playing), row $(black_row playing))"
 xdotool keyup Up
 [ "$(label_change play_volume playing 80 20)" -gt 0 ] || fail "energy and distance labels did not change"
-column=$(black_column playing) row=$(black_row playing)
-[ "$column" -ge 350 ] && [ "$row" -ge 600 ] || fail "no black field frame in view (column $column, row $row)"
 [ "$(text_pixels playing)" -lt 800 ] || fail "screen text while playing"
 
 rms=$(music_rms)
@@ -141,9 +133,9 @@ xdotool key Escape
 expect_clean_exit "Escape"
 
 # --- Closing the window while the music plays ends the game like Escape -----------------------------
-launch "$game"
-sleep 2
-"$closer" "$WINDOW"
+launch_game "$E2E_TMP/game.log" "$game"
+wait_for 15 music_playing || fail "the second game opened no music stream"
+"$closer" "$GAME_WINDOW"
 expect_clean_exit "window close"
 
 stop_capture
@@ -152,13 +144,8 @@ awk -v r="$mix" 'BEGIN {exit !(r > 0.002)}' || fail "nothing was heard on the si
 
 # --- End screens, started in their state: the line "YOU REACHED / LEVEL n" is shown from frame 60 ---
 for state in gameover won; do
-    launch "$staged" "$state"
-    for _ in $(seq 40); do
-        shot "$state"
-        [ "$(text_pixels "$state")" -gt 2000 ] && break
-        sleep 0.2
-    done
-    [ "$(text_pixels "$state")" -gt 2000 ] || fail "the $state screen never showed its text"
+    launch_game "$E2E_TMP/game.log" "$staged" "$state"
+    wait_for 20 shot_shows "$state" text_shown "$state" 2000 || fail "the $state screen never showed its text"
     xdotool key Escape
     expect_clean_exit "$state screen"
 done

@@ -8,9 +8,6 @@ set -euo pipefail
 game=$1
 . "$(dirname "$0")/lib.sh"
 
-GAME_PID=
-trap '[ -z "$GAME_PID" ] || kill -9 "$GAME_PID" 2>/dev/null; e2e_cleanup' EXIT
-
 # CPU time (user + system) of a process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
@@ -31,11 +28,7 @@ for signal in KILL TERM; do
     [ -z "${XDG_RUNTIME_DIR:-}" ] || rm -rf "$XDG_RUNTIME_DIR"   # the last server's, killed
     start_pulse
     server=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
-    "$game" >"$E2E_TMP/out.txt" 2>"$E2E_TMP/err.txt" &
-    GAME_PID=$!
-    window=$(find_window "$(basename "$game")")
-    [ -n "$window" ] || fail "$signal: no game window: $(cat "$E2E_TMP/err.txt")"
-    timeout 10 xdotool windowfocus --sync "$window" || fail "$signal: cannot focus the game's window"
+    launch_game "$E2E_TMP/game.log" "$game"
     wait_for 20 streams_playing || fail "$signal: the game's sound never reached the server"
     sleep 3   # past the start-up and the streams' first seconds
     with_music=$(cpu_percent 10)
@@ -43,23 +36,21 @@ for signal in KILL TERM; do
     kill -"$signal" "$server"
     wait_for 10 process_ended "$server" || fail "$signal: the sound server did not end"
     E2E_PULSE=
-    wait_for 5 grep -q 'error' "$E2E_TMP/err.txt" || true
+    wait_for 5 grep -q 'error' "$GAME_LOG" || true
     silent=$(cpu_percent 10)
     echo "SIG$signal: game CPU ${with_music}% of a core with music, ${silent}% after the server died"
-    sed 's/^/    game: /' "$E2E_TMP/err.txt"
+    sed 's/^/    game: /' "$GAME_LOG"
 
-    errors=$(grep -c '\[ error \]' "$E2E_TMP/err.txt" || true)
-    [ "$errors" = 1 ] || fail "$signal: $errors error lines, expected one: $(cat "$E2E_TMP/err.txt")"
-    grep '\[ error \]' "$E2E_TMP/err.txt" | grep -q 'music stopped' ||
-        fail "$signal: the error line does not say the music stopped: $(grep '\[ error \]' "$E2E_TMP/err.txt")"
+    errors=$(grep -c '\[ error \]' "$GAME_LOG" || true)
+    [ "$errors" = 1 ] || fail "$signal: $errors error lines, expected one: $(cat "$GAME_LOG")"
+    grep '\[ error \]' "$GAME_LOG" | grep -q 'music stopped' ||
+        fail "$signal: the error line does not say the music stopped: $(grep '\[ error \]' "$GAME_LOG")"
     awk -v a="$silent" -v b="$with_music" 'BEGIN { exit !(a <= b * 1.1 + 1) }' ||
         fail "$signal: the game costs ${silent}% of a core without its server, ${with_music}% with it"
 
     kill -0 "$GAME_PID" 2>/dev/null || fail "$signal: the game ended with its sound server"
     started=$(date +%s%N)
     xdotool key Escape
-    wait_exit "$GAME_PID" 3
-    GAME_PID=
-    [ "$E2E_EXIT_CODE" = 0 ] || fail "$signal: Escape gave exit code $E2E_EXIT_CODE"
+    expect_game_exit "$signal: Escape" 3
     echo "SIG$signal: Escape to exit $(( ($(date +%s%N) - started) / 1000000 )) ms"
 done

@@ -14,34 +14,29 @@ name=$(basename "$app")
 picture="$E2E_TMP/picture.png"
 convert -size 64x32 xc:'rgb(255,0,0)' -size 64x32 xc:'rgb(0,0,255)' -append PNG32:"$picture"
 
-# Starts the app, waits until it has drawn 30 frames, and sets $pid, $log and $window.
+# Starts the app and waits until it has drawn 30 frames; its output goes to $GAME_LOG.
 launch() {
-    log="$E2E_TMP/$1.log"
-    "$app" "$picture" "$font" >"$log" 2>&1 &
-    pid=$!
-    wait_for_line "$log" '^frame 30 at 1920x1080$' 30 || fail "no 30th frame in full screen: $(cat "$log")"
-    window=$(find_window "$name")
-    [ -n "$window" ] || fail "no window titled $name"
+    launch_game "$E2E_TMP/$1.log" "$app" "$picture" "$font"
+    wait_for_line "$GAME_LOG" '^frame 30 at 1920x1080$' 30 || fail "no 30th frame in full screen: $(cat "$GAME_LOG")"
 }
 
-line_of() { grep -n -m 1 -E "$1" "$log" | cut -d: -f1; }
+line_of() { grep -n -m 1 -E "$1" "$GAME_LOG" | cut -d: -f1; }
 
 # The app's last words, in this order: onExit, then the app's destructor.
 expect_clean_exit() {
-    wait_exit "$pid" 15
-    [ "$E2E_EXIT_CODE" = 0 ] || fail "$1: exit code $E2E_EXIT_CODE: $(cat "$log")"
+    expect_game_exit "$1" 15
     local exit_line destroyed_line
     exit_line=$(line_of '^exit after [0-9]+ frames$')
     destroyed_line=$(line_of '^app destroyed$')
-    [ -n "$exit_line" ] || fail "$1: onExit did not run: $(cat "$log")"
-    [ -n "$destroyed_line" ] || fail "$1: the app was not destroyed: $(cat "$log")"
+    [ -n "$exit_line" ] || fail "$1: onExit did not run: $(cat "$GAME_LOG")"
+    [ -n "$destroyed_line" ] || fail "$1: the app was not destroyed: $(cat "$GAME_LOG")"
     [ "$exit_line" -lt "$destroyed_line" ] || fail "$1: the app was destroyed before onExit"
-    [ "$destroyed_line" -eq "$(wc -l <"$log")" ] || fail "$1: output after the app was destroyed: $(cat "$log")"
+    [ "$destroyed_line" -eq "$(wc -l <"$GAME_LOG")" ] || fail "$1: output after the app was destroyed: $(cat "$GAME_LOG")"
 }
 
 check_screen() {
     local shot="$E2E_TMP/shot.png" geometry
-    geometry=$(xwininfo -id "$window")
+    geometry=$(xwininfo -id "$GAME_WINDOW")
     grep -q 'Absolute upper-left X:  0$' <<<"$geometry" && grep -q 'Absolute upper-left Y:  0$' <<<"$geometry" &&
         grep -q 'Width: 1920$' <<<"$geometry" && grep -q 'Height: 1080$' <<<"$geometry" ||
         fail "the window does not cover the screen: $geometry"
@@ -64,24 +59,26 @@ check_screen() {
     [ "$cyan" -gt 10 ] || fail "no bitmap text at (100, 600)"
 }
 
+presses_of_a_repeat() { [ "$(grep -c '^key down 97$' "$GAME_LOG")" -ge 2 ]; }
+
 check_keys() {
     xdotool mousemove 960 540
-    xdotool windowfocus --sync "$window"
+    xdotool windowfocus --sync "$GAME_WINDOW"
     local key code
     for key in Left:356 Up:357 Right:358 Down:359 w:119 space:32; do
         code=${key#*:}
         xdotool key "${key%:*}"
-        wait_for_line "$log" "^key up $code$" 5 || fail "no release of $key"
-        grep -q "^key down $code$" "$log" || fail "no press of $key"
+        wait_for_line "$GAME_LOG" "^key up $code$" 5 || fail "no release of $key"
+        grep -q "^key down $code$" "$GAME_LOG" || fail "no press of $key"
     done
     # Held down, a key repeats its press and is released once.
     xdotool keydown a
-    sleep 1
+    wait_for 5 presses_of_a_repeat
     xdotool keyup a
-    wait_for_line "$log" '^key up 97$' 5 || fail "no release of the held key"
+    wait_for_line "$GAME_LOG" '^key up 97$' 5 || fail "no release of the held key"
     local presses releases
-    presses=$(grep -c '^key down 97$' "$log")
-    releases=$(grep -c '^key up 97$' "$log")
+    presses=$(grep -c '^key down 97$' "$GAME_LOG")
+    releases=$(grep -c '^key up 97$' "$GAME_LOG")
     [ "$presses" -ge 2 ] && [ "$releases" -eq 1 ] || fail "held key: $presses presses and $releases releases"
 }
 
@@ -95,9 +92,9 @@ expect_clean_exit Escape
 [ "$(line_of '^key down 27$')" -lt "$(line_of '^exit after')" ] || fail "Escape did not reach onKeyDown first"
 
 launch close
-"$closer" "$window"
+"$closer" "$GAME_WINDOW"
 expect_clean_exit "closing the window"
-! grep -q '^key down 27$' "$log" || fail "closing the window was taken for Escape"
+! grep -q '^key down 27$' "$GAME_LOG" || fail "closing the window was taken for Escape"
 
 nodisplay="$E2E_TMP/nodisplay.log"
 code=0

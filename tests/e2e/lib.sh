@@ -4,12 +4,18 @@
 #
 #   start_xvfb [WxHxDEPTH]         private X server on a free display; exports DISPLAY
 #   start_pulse                    PulseAudio with one null sink "spk"; exports XDG_RUNTIME_DIR, PULSE_SERVER
-#   start_capture FILE / stop_capture   record what plays on the sink (float32 stereo 44.1 kHz WAV)
+#   start_capture FILE / stop_capture   record what plays on the sink (float32 stereo 44.1 kHz WAV);
+#                                  start_capture returns once samples reach FILE
 #   wait_for SECONDS COMMAND...    retry a command every 0.1 s until it succeeds or time runs out
 #   wait_for_line FILE REGEX SECONDS
 #   wait_exit PID SECONDS          wait for a child to end; its exit code in $E2E_EXIT_CODE
 #                                  ("timeout" if it was still running and had to be killed)
 #   find_window NAME               id of the visible window of that title (GLUT titles it by the program)
+#   launch_game LOG PROGRAM [ARGS...]  start a program with a window in the background, its standard
+#                                  output and error in the file LOG; returns once its window has the
+#                                  keyboard. Sets GAME_PID, GAME_WINDOW and GAME_LOG
+#   expect_game_exit WHAT [SECONDS]    the launched program ends by itself with code 0 (10 s by default)
+#   stop_game                      kill the launched program if it still runs (also done on exit)
 #   pixel FILE X Y                 "r,g,b" of one pixel of a picture
 #   expect_pixel FILE X Y R G B [TOLERANCE]
 #   count_colour FILE X Y W H R G B   pixels of about that colour in the rectangle
@@ -22,6 +28,7 @@ E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-e2e-XXXXXX")
 E2E_XVFB_PID=
 E2E_PULSE=
 E2E_CAPTURE_PID=
+GAME_PID=
 
 fail() {
     echo "FAIL: $*" >&2
@@ -34,6 +41,7 @@ e2e_cleanup() {
         echo "Xvfb's log:" >&2
         cat "$E2E_TMP/xvfb.log" >&2
     fi
+    stop_game
     stop_capture
     if [ -n "$E2E_PULSE" ]; then pactl exit >/dev/null 2>&1 || true; fi
     if [ -n "$E2E_XVFB_PID" ]; then
@@ -88,11 +96,15 @@ start_pulse() {
 }
 
 # A new stream stalls about 2 s unless a low-latency reader is already running: start this first.
+# The sink first plays out the long buffer it had without a reader; the first samples reach the
+# file once it runs at the reader's latency.
 start_capture() {
     parec -d spk.monitor --latency-msec=20 --file-format=wav --format=float32le --rate=44100 --channels=2 "$1" &
     E2E_CAPTURE_PID=$!
-    sleep 2.5
+    wait_for 15 file_longer_than "$1" 4096 || fail "no samples reached the capture $1"
 }
+
+file_longer_than() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -gt "$2" ]; }
 
 stop_capture() {
     if [ -n "$E2E_CAPTURE_PID" ]; then
@@ -123,6 +135,30 @@ wait_exit() {
 
 find_window() {
     timeout 15 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+launch_game() {
+    GAME_LOG=$1
+    shift
+    "$@" >"$GAME_LOG" 2>&1 &
+    GAME_PID=$!
+    GAME_WINDOW=$(find_window "$(basename "$1")")
+    [ -n "$GAME_WINDOW" ] || fail "no window from $1: $(tail -n 5 "$GAME_LOG")"
+    timeout 10 xdotool windowfocus --sync "$GAME_WINDOW" || fail "cannot focus the window of $1"
+}
+
+expect_game_exit() {
+    wait_exit "$GAME_PID" "${2:-10}"
+    GAME_PID=
+    [ "$E2E_EXIT_CODE" = 0 ] || fail "$1: exit code $E2E_EXIT_CODE; $(tail -n 5 "$GAME_LOG")"
+}
+
+stop_game() {
+    if [ -n "$GAME_PID" ]; then
+        kill -9 "$GAME_PID" 2>/dev/null || true
+        wait "$GAME_PID" 2>/dev/null || true
+        GAME_PID=
+    fi
 }
 
 pixel() {
