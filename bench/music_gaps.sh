@@ -5,7 +5,8 @@
 # recorded from its monitor. That music is never exactly zero for long, so every run of 64 or more
 # zero frames is a gap: blocks that did not reach the sink in time.
 # Usage: music_gaps.sh GAME_STAGED [SECONDS]   (default 180)
-# Prints the number of gaps and their lengths in blocks of 256 frames.
+# Prints the number of gaps, the silence they add up to and the longest, and how many underflows of
+# its own device queue the game saw (RtAudio's "Stream over/underflow detected." lines).
 set -euo pipefail
 staged=$1 seconds=${2:-180}
 . "$(dirname "$0")/../tests/e2e/lib.sh"
@@ -35,16 +36,16 @@ stop_load
 echo "the game saw $(grep -c 'over/underflow' "$GAME_LOG" || true) underflows of its own device queue"
 
 # The recorder's own start: skip to the first sound.
-sox "$E2E_TMP/music.wav" -t dat - remix 1 | awk '
+sox "$E2E_TMP/music.wav" -t dat - remix 1 2>/dev/null | awk '
     /^;/ { next }
     { zero = ($2 == 0) }
     !heard { if (!zero) heard = 1; next }
     zero { run++; next }
-    run >= 64 { gaps++; lengths = lengths sprintf(" %.2f", run / 256) }
+    run >= 64 { gaps++; silent += run; if (run > longest) longest = run }
     { run = 0 }
     END {
         if (!heard) { print "no music was heard"; exit 1 }
-        printf "%d gaps of 64 frames or more in %d s of music under load", gaps, NR / 44100
-        if (gaps) printf "; lengths in blocks:%s", lengths
-        printf "\n"
+        printf "%d gaps of 64 frames or more in %d s of music under load: %.2f s silent in all, ", \
+            gaps, NR / 44100, silent / 44100
+        printf "the longest %.1f blocks of 256 frames\n", longest / 256
     }'
