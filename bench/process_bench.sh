@@ -1,176 +1,195 @@
 #!/usr/bin/env bash
-# The whole game process against a bare GLUT program (minimal_glut), one after the other, each for
-# the same wall time, full screen on a fresh Xvfb at 1920x1080x24 with Mesa's llvmpipe on 2 threads.
-# There is no sound server: the game finds no audio device and runs silent, as it does on a machine
-# without sound (its mixing thread does not run, and its sound effects are not played).
+# The whole game process against the bare GLUT program (minimal_glut), full screen on a private
+# Xvfb at 1920x1080x24 with Mesa's llvmpipe on 2 threads, a PulseAudio null sink as the sound
+# server. Two cases, each the real game in a staged scene (game_staged, fixed seed):
+#   heavy  level 11 in play, 1000 debris particles, the ship thrusting, the music playing
+#   title  the title screen, the music playing
+# In each case the game and the bare program run in pairs, one after the other, the order
+# alternating from pair to pair so that neither always runs first; one untimed launch of each
+# comes first, so that every timed launch finds the page cache and Mesa's shader cache warm.
 #
-# For each program: the frames drawn (buffer swaps, counted by the LD_PRELOAD shim swap_counter),
-# the CPU time per frame (utime + stime of /proc/<pid>/stat over the whole run, and over the run
-# after the first two seconds), the time from exec to the first swap, and the peak RSS (VmHWM)
-# just before it is stopped with a real Escape key. The frame rate is taken after the first two
-# seconds as well.
+# Each run: the time from exec to the first finished swap (start-up), the median of three launches
+# (two stopped at once, then the measured one); then, after a warm-up, over a measured window: the
+# frames drawn (swaps, counted by the LD_PRELOAD shim swap_counter), the CPU time (utime + stime)
+# of the program, of the X server and of the sound server; at the end the program's peak RSS
+# (VmHWM) and its resident memory split by what holds it (rss_by_kind). The game also writes each
+# frame's onDraw wall and main-thread CPU time (STAGE_DRAW_TIMES); the medians over the measured
+# frames are kept. For a game run the music is checked: the game's RtAudio stream must be on the
+# null sink and running, else the run is marked "silent". Each program is stopped with a real
+# Escape key.
 #
-# Usage: process_bench.sh <build folder> <results file> [seconds per program, default 20]
-# The results file gets shell assignments (minimal_cpu_ms=..., game_rss_mb=..., ...).
+# Usage: process_bench.sh GAME_BUILD BARE_BUILD OUT_DIR SECONDS PAIRS
+#   GAME_BUILD holds game/game_staged; BARE_BUILD holds bench/minimal_glut and the shim.
+# Writes OUT_DIR/runs.tsv, one line per run (columns named in its first line), and the programs'
+# logs beside it.
 set -euo pipefail
-build="$1"
-results="$2"
-seconds="${3:-20}"
+game_build="$1"
+bare_build="$2"
+out="$3"
+seconds="$4"
+pairs="$5"
 warmup=2
-game="$build/game/kalvora"
-minimal="$build/bench/minimal_glut"
-shim="$build/bench/libswap_counter.so"
-for f in "$game" "$minimal" "$shim"; do
-  [ -e "$f" ] || { echo "process_bench: missing $f" >&2; exit 1; }
+
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=../tests/e2e/lib.sh
+. "$here/../tests/e2e/lib.sh"
+
+game="$game_build/game/game_staged"
+bare="$bare_build/bench/minimal_glut"
+shim="$bare_build/bench/libswap_counter.so"
+for f in "$game" "$bare" "$shim"; do
+    [ -e "$f" ] || fail "process_bench: missing $f"
 done
-
-logs="$(dirname "$results")/process-logs"
-rm -rf "$logs" && mkdir -p "$logs"
-work="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The server picks a free display number itself and writes it out once it accepts clients.
-start_display() {
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$work/display" >"$logs/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 200); do
-    if [ -s "$work/display" ]; then
-      export DISPLAY=":$(head -1 "$work/display")"
-      return 0
-    fi
-    sleep 0.05
-  done
-  echo "process_bench: Xvfb did not start (log: $logs/xvfb.log)" >&2
-  exit 1
-}
-
-# No sound server reachable and none spawned: an empty runtime folder and no autospawn.
-silence_audio() {
-  unset PULSE_SERVER
-  export XDG_RUNTIME_DIR="$work/run"
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
-  echo "autospawn = no" >"$work/client.conf"
-  export PULSE_CLIENTCONFIG="$work/client.conf"
-}
-
+mkdir -p "$out"
+runs="$out/runs.tsv"
 now_ns() { date +%s%N; }
 cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 swaps() { awk '{ print $2 }' "$1" 2>/dev/null || echo 0; }
+has_swapped() { [ "$(swaps "$1")" -gt 0 ] 2>/dev/null; }
 
-# launch <name> <program> <counter file>: starts it under the shim and waits for its first frame;
-# the pid is left in launched_pid.
-launched_pid=""
+# launch NAME COUNTER PROGRAM [ARGS...]: starts it under the shim and returns once it has drawn a
+# frame. Its pid goes in lib.sh's GAME_PID, so that lib.sh's clean-up kills it if the script ends
+# early.
 launch() {
-  local name="$1" program="$2" counter="$3"
-  rm -f "$counter"
-  (
-    export SWAP_COUNTER_FILE="$counter" LP_NUM_THREADS=2
-    export SWAP_COUNTER_T0="$(now_ns)"
-    export LD_PRELOAD="$shim"
-    exec "$program"
-  ) >>"$logs/$name.log" 2>&1 &
-  launched_pid=$!
-  local first=0
-  for _ in $(seq 400); do
-    first="$(swaps "$counter")"
-    [ "${first:-0}" -gt 0 ] && return 0
-    kill -0 "$launched_pid" 2>/dev/null || break
-    sleep 0.02
-  done
-  echo "process_bench: $name drew no frame (log: $logs/$name.log)" >&2
-  kill "$launched_pid" 2>/dev/null; wait "$launched_pid" 2>/dev/null || true
-  exit 1
+    local name=$1 counter=$2
+    shift 2
+    rm -f "$counter" "$E2E_TMP/draw-times"
+    SWAP_COUNTER_FILE="$counter" SWAP_COUNTER_T0="$(now_ns)" LD_PRELOAD="$shim" \
+        STAGE_DRAW_TIMES="$E2E_TMP/draw-times" "$@" >>"$out/$name.log" 2>&1 &
+    GAME_PID=$!
+    wait_for 20 has_swapped "$counter" || fail "$name drew no frame (log: $out/$name.log)"
 }
 
-# startup_ms <name> <program>: the median time to the first frame over three launches, page cache
-# warm; each launch is ended with SIGTERM once it has drawn.
-startup_ms() {
-  local name="$1" program="$2" counter="$work/$1.startup" i
-  for i in 1 2 3; do
-    launch "$name" "$program" "$counter"
-    kill -TERM "$launched_pid"; wait "$launched_pid" 2>/dev/null || true
-    awk '{ print $8 }' "$counter"
-  done | sort -n | sed -n 2p
+# A real Escape through the X server, with the pointer over the full-screen window since nothing
+# else gives it focus. A program that ignores it is killed and the run fails.
+stop_run() {
+    local name=$1
+    xdotool mousemove 960 540 key Escape >/dev/null 2>&1 || true
+    wait_exit "$GAME_PID" 5
+    GAME_PID=
+    [ "$E2E_EXIT_CODE" = 0 ] ||
+        fail "$name did not end with code 0 on Escape ($E2E_EXIT_CODE; log: $out/$name.log)"
 }
 
-# run_one <name> <program>: runs it, measures, stops it, appends <name>_* to the results.
-run_one() {
-  local name="$1" program="$2" counter="$work/$1.swaps"
-  local up t0 pid
-  up="$(startup_ms "$name" "$program")"
-  t0="$(now_ns)"
-  launch "$name" "$program" "$counter"
-  pid="$launched_pid"
-
-  sleep "$warmup"
-  local warm_ticks warm_swaps warm_ns
-  warm_ticks="$(cpu_ticks "$pid")"
-  warm_swaps="$(swaps "$counter")"
-  warm_ns="$(now_ns)"
-
-  local left_ns=$(( t0 + seconds * 1000000000 - $(now_ns) ))
-  [ "$left_ns" -gt 0 ] && sleep "$(awk -v n="$left_ns" 'BEGIN { printf "%.3f", n / 1e9 }')"
-  local end_ticks end_swaps wall_ns report memory
-  end_ticks="$(cpu_ticks "$pid")"
-  report="$(cat "$counter")"
-  end_swaps="$(echo "$report" | awk '{ print $2 }')"
-  memory="$(awk '/^(VmHWM|RssAnon|RssFile|RssShmem):/ { printf "%s ", $2 }' "/proc/$pid/status")"
-  wall_ns=$(( $(now_ns) - warm_ns ))
-
-  stop "$name" "$pid"
-  local tck
-  tck="$(getconf CLK_TCK)"
-  awk -v n="$name" -v r="$report" -v et="$end_ticks" -v es="$end_swaps" -v wt="$warm_ticks" -v ws="$warm_swaps" \
-      -v mem="$memory" -v up="$up" -v wall="$wall_ns" -v tck="$tck" -v exitcode="$stop_status" 'BEGIN {
-    split(r, f, " ")
-    split(mem, m, " ")
-    printf "%s_frames=%d\n", n, es
-    printf "%s_fps=%.2f\n", n, (es - ws) / (wall / 1e9)
-    printf "%s_cpu_ms=%.3f\n", n, et * 1000 / tck / es
-    printf "%s_steady_cpu_ms=%.3f\n", n, (et - wt) * 1000 / tck / (es - ws)
-    printf "%s_startup_ms=%.1f\n", n, up
-    printf "%s_rss_mb=%.1f\n", n, m[1] / 1024
-    printf "%s_rss_anon_mb=%.1f\n", n, m[2] / 1024
-    printf "%s_rss_file_mb=%.1f\n", n, m[3] / 1024
-    printf "%s_rss_shmem_mb=%.1f\n", n, m[4] / 1024
-    printf "%s_swap_hook=%s\n", n, (f[4] > 0 ? "glXSwapBuffers" : "glutSwapBuffers")
-    printf "%s_stop=%s\n", n, exitcode
-  }' >>"$results"
+# "playing" when the process's RtAudio stream is on the null sink and not corked, else "silent".
+music_state() {
+    pactl list sink-inputs 2>/dev/null | awk -v pid="\"$1\"" '
+        /^Sink Input #/ { corked = ""; rtaudio = 0; mine = 0 }
+        /^\tCorked:/ { corked = $2 }
+        /application.name = "RtAudio"/ { rtaudio = 1 }
+        $1 == "application.process.id" && $3 == pid { mine = 1 }
+        rtaudio && mine && corked == "no" { found = 1 }
+        END { print found ? "playing" : "silent" }'
 }
 
-# A real Escape through the X server (XTEST), with the pointer over the full-screen window since
-# nothing else gives it focus; SIGTERM if the program is still there after three seconds.
-stop_status=""
-stop() {
-  local name="$1" pid="$2"
-  xdotool mousemove 960 540 key Escape >/dev/null 2>&1 || true
-  for _ in $(seq 60); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    echo "process_bench: $name ignored Escape, sending SIGTERM" >&2
-    kill -TERM "$pid"
-    wait "$pid" 2>/dev/null || true
-    stop_status="sigterm"
-  else
-    local rc=0
-    wait "$pid" 2>/dev/null || rc=$?
-    stop_status="escape_exit_$rc"
-  fi
+# median_after FILE FROM COLUMN: the median of that column of the draw times after line FROM.
+median_after() {
+    tail -n +"$(($2 + 1))" "$1" | awk -v c="$3" '{ print $c }' | sort -g |
+        awk '{ v[NR] = $1 } END { print NR ? v[int((NR + 1) / 2)] : "-" }'
 }
 
-: >"$results"
-start_display
-silence_audio
-run_one minimal "$minimal"
-run_one game "$game"
-echo "process_bench: display $DISPLAY, $seconds s each, no sound server; logs in $logs" >&2
+# "wall cpu": the medians of onDraw's times over the frames after the first FROM, or "- -" for a
+# program that wrote none.
+draw_medians() {
+    local from=$1 file="$E2E_TMP/draw-times"
+    if [ -s "$file" ]; then
+        echo "$(median_after "$file" "$from" 1) $(median_after "$file" "$from" 2)"
+    else
+        echo "- -"
+    fi
+}
+
+# The process's resident memory now, in MB, by what holds it: "driver libraries heap shared".
+# driver: the OpenGL stack (Mesa's llvmpipe and the LLVM it compiles with, libGL and friends);
+# libraries: every other mapped file, the program's own included; heap: the heap and other
+# private anonymous memory (thread stacks, the allocator's arenas, the driver's buffers);
+# shared: shared memory (the X image that frames are put to, the sound server's pool).
+rss_by_kind() {
+    awk '/^[0-9a-f]+-[0-9a-f]+ / {
+             name = NF >= 6 ? $6 : ""
+             kind = name ~ /^\// ? "libraries" : "heap"
+             if (name ~ /\/dri\/|libLLVM|libGL(X|X_mesa|dispatch)?\.so|libglapi/) kind = "driver"
+             if (name ~ /^\/(SYSV|memfd:)/ || $2 ~ /s$/) kind = "shared"
+             next }
+         /^Rss:/ { kb[kind] += $2 }
+         END { m = 1024
+               printf "%.1f %.1f %.1f %.1f", kb["driver"] / m, kb["libraries"] / m, kb["heap"] / m, kb["shared"] / m }
+        ' "/proc/$1/smaps"
+}
+
+# sample PID COUNTER: "ns program_ticks x_ticks sound_ticks swaps" now.
+sample() {
+    echo "$(now_ns) $(cpu_ticks "$1") $(cpu_ticks "$E2E_XVFB_PID") $(cpu_ticks "$pulse_pid") $(swaps "$2")"
+}
+
+# run CASE PAIR NAME PROGRAM [ARGS...]: one measured run, appended to runs.tsv.
+run() {
+    local case=$1 pair=$2 name=$3
+    shift 3
+    local counter="$E2E_TMP/$name.swaps" starts=() i
+    for i in 1 2; do
+        launch_once "$name" "$@"
+        starts+=("$launched_ms")
+    done
+    launch "$name" "$counter" "$@"
+    local startup before after music=- hwm kinds draw
+    starts+=("$(first_swap_ms "$counter")")
+    startup="$(printf '%s\n' "${starts[@]}" | sort -g | sed -n 2p)"
+    sleep "$warmup"
+    before="$(sample "$GAME_PID" "$counter")"
+    sleep "$seconds"
+    after="$(sample "$GAME_PID" "$counter")"
+    hwm="$(awk '/^VmHWM:/ { print $2 }' "/proc/$GAME_PID/status")"
+    kinds="$(rss_by_kind "$GAME_PID")"
+    [ "$name" = game ] && music="$(music_state "$GAME_PID")"
+    stop_run "$name"
+    draw="$(draw_medians "$(echo "$before" | awk '{ print $5 }')")"
+    echo "$before $after" | awk -v c="$case" -v p="$pair" -v n="$name" -v up="$startup" -v hwm="$hwm" \
+        -v kinds="$kinds" -v draw="$draw" -v music="$music" -v tck="$(getconf CLK_TCK)" '{
+        frames = $10 - $5; ms = 1000 / tck / frames
+        printf "%s\t%s\t%s\t%s\t%d\t%.2f\t%.4f\t%.4f\t%.4f\t%.1f\t%s\t%s\t%s\n", c, p, n, up, frames,
+            frames / (($6 - $1) / 1e9), ($7 - $2) * ms, ($8 - $3) * ms, ($9 - $4) * ms, hwm / 1024,
+            kinds, draw, music }' | tr ' ' '\t' >>"$runs"
+}
+
+first_swap_ms() { awk '{ print $8 }' "$1"; }
+
+# launch_once NAME PROGRAM [ARGS...]: launches it until its first frame and stops it; the start-up
+# time is left in launched_ms.
+launch_once() {
+    local name=$1
+    shift
+    launch "$name" "$E2E_TMP/$name.swaps" "$@"
+    stop_run "$name"
+    launched_ms="$(first_swap_ms "$E2E_TMP/$name.swaps")"
+}
+
+# bench_case CASE SCENE: the warm-up launches, then the pairs.
+bench_case() {
+    local case=$1 scene=$2 pair
+    launch_once bare "$bare"
+    launch_once game "$game" "$scene"
+    for pair in $(seq "$pairs"); do
+        if [ $((pair % 2)) = 1 ]; then
+            run "$case" "$pair" bare "$bare"
+            run "$case" "$pair" game "$game" "$scene"
+        else
+            run "$case" "$pair" game "$game" "$scene"
+            run "$case" "$pair" bare "$bare"
+        fi
+        echo "process_bench: $case pair $pair of $pairs done" >&2
+    done
+}
+
+columns="case pair program startup_ms frames fps cpu_ms x_ms sound_ms peak_rss_mb rss_driver_mb"
+columns+=" rss_libraries_mb rss_heap_mb rss_shared_mb draw_wall_us draw_cpu_us music"
+echo "$columns" | tr ' ' '\t' >"$runs"
+start_xvfb
+: >"$out/bare.log"
+: >"$out/game.log"
+start_pulse
+pulse_pid="$(cat "$XDG_RUNTIME_DIR/pulse/pid")"
+bench_case heavy play11
+bench_case title title
+echo "process_bench: display $DISPLAY, $warmup s warm-up and $seconds s measured per run," \
+    "$pairs pairs per case" >&2

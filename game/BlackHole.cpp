@@ -1,5 +1,6 @@
 #include "game/BlackHole.h"
 
+#include "game/Bodies.h"
 #include "game/Universe.h"
 #include "kit/ofMain.h"
 
@@ -34,12 +35,5 @@ void BlackHole::draw() {
     if (pulse > reach) pulse = 0;
     if (ofGetFrameNum() % blinkPeriod == 0) blinkOn = !blinkOn;
     ofSetColor(blinkOn ? 255 : 0);
-    ofPushMatrix();
-    ofTranslate(pos);
-    ofRotateZ(rotation);
-    ofNoFill();
-    ofCircle(0, 0, reach);
-    ofFill();
-    ofCircle(0, 0, isOpen ? radius + pulse : radius);
-    ofPopMatrix();
+    drawBody(pos, rotation, reach, isOpen ? radius + pulse : radius);
 }

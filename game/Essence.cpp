@@ -23,7 +23,7 @@ void Essence::setup(Universe* owner) {
     int pictureIndex = static_cast<int>(ofRandom(4));
     image.loadImage(imagePath(good ? goodImageNames[pictureIndex] : badImageNames[pictureIndex]));
     radius = ofRandom(50, 150);
-    orbitAngle = ofRandom(6.2831855f);
+    orbitAngle = ofRandom(static_cast<float>(kTwoPi));
     float homeRadius = home->radius;
     float farthest = homeRadius * 2.1;
     orbitDistance = ofRandom(homeRadius, farthest);

@@ -1,8 +1,8 @@
 // The application: the kit calls these operations on the main thread, except onAudioOutput,
 // which its audio thread calls once per block from frame 10 on.
 //
-// One update reads top to bottom as its eight steps; the game-state machine lives at its end and
-// in the key-release handler (start play, restart). The two threads meet only under
+// One update reads top to bottom as a list of named steps; the game-state machine lives at its end
+// and in the key-release handler (start play, restart). The two threads meet only under
 // Universe::mutex: the audio thread holds it for each whole block, the main thread while it writes
 // what a block reads (amplitudes, volume) or replaces the planet list (Universe::createPlanets takes
 // it itself, so nothing here calls that with the lock held). The lock is never held while the
@@ -15,7 +15,7 @@
 
 namespace {
 
-// --- One update, steps 2 to 8 ------------------------------------------------------------------
+// --- The steps of one update --------------------------------------------------------------------
 
 // The thrust loop follows the speed without limits: 0.01 at rest, 2.0 at speed 55.
 void moveShip(Universe& world) {
@@ -129,29 +129,10 @@ bool* controlFlag(Ship& ship, int key) {
 
 // --- Music ----------------------------------------------------------------------------------------
 
-constexpr double kTwoPi = 6.283185307179586;
-
-// One sample of a planet's voice, advancing its oscillator: a chain of straight ramps between
-// random values for a noise voice, a cosine for a tone voice.
-float voiceSample(Planet& planet) {
-    planet.phase += planet.phaseStep;
-    if (planet.noise != 0) {
-        if (planet.phase > 1.0f) {
-            planet.phase -= 1.0f;
-            planet.noiseFrom = planet.noiseTo;
-            planet.noiseTo = ofRandom(-1.0f, 1.0f);
-            planet.noiseDelta = planet.noiseTo - planet.noiseFrom;
-        }
-        return planet.noiseFrom + planet.noiseDelta * planet.phase;
-    }
-    if (planet.phase > kTwoPi) planet.phase -= kTwoPi;
-    return std::cos(planet.phase);
-}
-
 // The plain sum of the voices, each at its amplitude: no normalising, no clipping.
 float mixSample(const std::vector<Planet*>& planets) {
     float sample = 0;
-    for (Planet* planet : planets) sample += voiceSample(*planet) * planet->amplitude;
+    for (Planet* planet : planets) sample += planet->voiceSample() * planet->amplitude;
     return sample;
 }
 
@@ -166,11 +147,6 @@ void writeFrames(float* block, int frames, int channels, const std::vector<float
     }
 }
 
-template <typename T> void deleteAll(std::vector<T*>& list) {
-    for (T* item : list) delete item;
-    list.clear();
-}
-
 }  // namespace
 
 void Kalvora::onStart() {
@@ -178,8 +154,8 @@ void Kalvora::onStart() {
     ofSetFrameRate(60);
     ofSetCircleResolution(8);
     universe.setup();
-    framesPerBuffer = 256;
-    sampleRate = 44100;
+    framesPerBuffer = kFramesPerBlock;
+    sampleRate = kSampleRate;
     volume = 0.55f;
     universe.volumeShown = volume;
     ofEnableAlphaBlending();

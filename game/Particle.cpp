@@ -1,7 +1,14 @@
 #include "game/Particle.h"
 
+#include "game/Bodies.h"
 #include "game/Universe.h"
 #include "kit/ofMain.h"
+
+namespace {
+// Planets pull debris a hundred times harder than the ship, and the black hole pushes it out of
+// its body whether open or not.
+constexpr BodyForceLaw kDebrisGravity{100.0f, true};
+}  // namespace
 
 void Particle::init(Universe* owner, const ofPoint& position, const ofPoint& velocity) {
     universe = owner;
@@ -14,25 +21,11 @@ void Particle::init(Universe* owner, const ofPoint& position, const ofPoint& vel
     tail = 2.5f;
 }
 
-// Ages the particle and moves it. Planets pull within their reach and push out of their bodies;
-// the black hole pushes out of its body whether open or not, and pulls more gently than a planet.
+// Ages the particle and moves it under the bodies' pull and push, its size as its mass.
 void Particle::update() {
     life -= fade;
     acc = ofPoint();
-    for (Planet* planet : universe->planets) {
-        float dx = planet->pos.x - pos.x;
-        float dy = planet->pos.y - pos.y;
-        float dd = dx * dx + dy * dy;
-        if (dd > planet->reachSq) continue;
-        if (dd <= planet->radius * planet->radius + size * size) dd = -dd;
-        addBodyPull(acc, dx, dy, planet->radius * 100.0f * size / dd);
-    }
-    const BlackHole& hole = universe->blackHole;
-    float dx = hole.pos.x - pos.x;
-    float dy = hole.pos.y - pos.y;
-    float dd = dx * dx + dy * dy;
-    if (dd <= hole.radius * hole.radius + size * size) dd = -dd;
-    if (dd <= hole.reachSq) addBodyPull(acc, dx, dy, size * hole.radius / dd);
+    addBodyForces(*universe, pos, size, kDebrisGravity, acc);
     acc.limit(5.0f);
     vel += acc;
     pos += vel;

@@ -2,22 +2,9 @@
 
 #include <cmath>
 
+#include "game/Bodies.h"
 #include "game/Universe.h"
 #include "kit/ofMain.h"
-
-ofPoint randomInsetPosition(const FieldBounds& bounds) {
-    float insetX = 0.2 * bounds.size.x;
-    float insetY = 0.2 * bounds.size.y;
-    float y = ofRandom(bounds.min.y + insetY, bounds.max.y - insetY);
-    float x = ofRandom(bounds.min.x + insetX, bounds.max.x - insetX);
-    return ofPoint(x, y, 0);
-}
-
-void addBodyPull(ofPoint& sum, float dx, float dy, float g) {
-    if (!std::isfinite(g)) return;
-    sum.x += dx * g;
-    sum.y += dy * g;
-}
 
 void Planet::setup(Universe* universe, float reachFactor) {
     ofPoint position = randomInsetPosition(universe->bounds);
@@ -44,7 +31,7 @@ void Planet::init(const ofPoint& position, float bodyRadius, bool isNoise, float
     updateFrequency();
 }
 
-// The reach ring as an outline and the body filled; filling stays on for what is drawn after.
+// Green for a tone planet, black for a noise planet.
 void Planet::draw() {
     rotation += rotationSpeed;
     if (noise == 0) {
@@ -52,24 +39,18 @@ void Planet::draw() {
     } else {
         ofSetColor(0);
     }
-    ofPushMatrix();
-    ofTranslate(pos);
-    ofRotateZ(rotation);
-    ofNoFill();
-    ofCircle(0, 0, reach);
-    ofFill();
-    ofCircle(0, 0, radius);
-    ofPopMatrix();
+    drawBody(pos, rotation, reach, radius);
 }
 
 // Small planets sound high and large ones low; a noise voice's rate of new values grows with size.
 void Planet::updateFrequency() {
+    const float sampleRate = kSampleRate;
     if (noise != 0) {
         frequency = ofMap(radius, minRadius, maxRadius, 100, 500);
-        phaseStep = frequency / 44100.0f;
+        phaseStep = frequency / sampleRate;
     } else {
         frequency = ofMap(radius, minRadius, maxRadius, 1050, 70);
-        phaseStep = (frequency / 44100.0f) * 6.283185307179586;
+        phaseStep = (frequency / sampleRate) * kTwoPi;
     }
 }
 
@@ -77,4 +58,21 @@ void Planet::updateFrequency() {
 void Planet::updateAmplitude(Universe* universe) {
     float dd = (pos - universe->ship.pos).lengthSquared();
     amplitude = ofMap(dd, 0, reachSq, 1.0f, 0.01f, true);
+}
+
+// Audio thread, under Universe::mutex. One sample of the voice, advancing its oscillator: a chain
+// of straight ramps between random values for a noise voice, a cosine for a tone voice.
+float Planet::voiceSample() {
+    phase += phaseStep;
+    if (noise != 0) {
+        if (phase > 1.0f) {
+            phase -= 1.0f;
+            noiseFrom = noiseTo;
+            noiseTo = ofRandom(-1.0f, 1.0f);
+            noiseDelta = noiseTo - noiseFrom;
+        }
+        return noiseFrom + noiseDelta * phase;
+    }
+    if (phase > kTwoPi) phase -= kTwoPi;
+    return std::cos(phase);
 }

@@ -5,15 +5,6 @@
 #include "kit/ofPoint.h"
 
 class Universe;
-struct FieldBounds;
-
-// A random point in the middle three fifths of the field on each axis, where the bodies and the
-// ship start; y is drawn before x.
-ofPoint randomInsetPosition(const FieldBounds& bounds);
-
-// Adds a body's pull (dx, dy) * g to sum. A body centred on the mover (a squared distance of 0,
-// or so small that g overflows) has no direction to pull in, and adds nothing.
-void addBodyPull(ofPoint& sum, float dx, float dy, float g);
 
 class Planet {
 public:
@@ -40,4 +31,6 @@ public:
     void draw();
     void updateFrequency();
     void updateAmplitude(Universe* universe);
+    // Audio thread: the voice's next sample.
+    float voiceSample();
 };

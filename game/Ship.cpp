@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "game/Bodies.h"
 #include "game/Universe.h"
 #include "kit/ofMain.h"
 
@@ -14,6 +15,10 @@ void playAtRandomSpeed(ofSoundPlayer& sound) {
     sound.setSpeed(ofRandom(0.9f, 1.1f));
     sound.play();
 }
+
+// An open black hole is not solid to the ship: it pulls everywhere within its reach, inside its
+// disc too, which is how the ship reaches the centre that ends the level.
+constexpr BodyForceLaw kShipGravity{1.0f, false};
 }  // namespace
 
 void Ship::setup(Universe* owner) {
@@ -32,62 +37,35 @@ void Ship::setup(Universe* owner) {
 }
 
 void Ship::update() {
-    // 1. A fresh frame: the bodies and the thrust are summed anew.
+    // A fresh frame: the bodies and the thrust are summed anew.
     acc = force = thrustVec = ofPoint();
     float oldX = pos.x;
     float oldY = pos.y;
-    // 2. Pull and push of the bodies, and whether one is touched.
+    // Pull and push of the bodies, and whether one is touched.
     applyGravity();
-    // 3. Touching shakes the camera and now and then bumps.
+    // Touching shakes the camera and now and then bumps.
     handleContact();
-    // 4. The bodies' share of the acceleration is limited before the thrust joins it.
+    // The bodies' share of the acceleration is limited before the thrust joins it.
     acc += force;
     acc.limit(15.0f);
-    // 5-9. Keys: heading, thrust, brake; the thrust magnitude decays by itself.
+    // Keys: heading, thrust, brake; the thrust magnitude decays by itself.
     steer();
     updateSpeed();
     thrustVec = ofPoint(speed * std::cos(angle), speed * std::sin(angle), 0);
     acc += thrustVec;
-    // 10-11. The velocity keeps no drag of its own, only a limit.
+    // The velocity keeps no drag of its own, only a limit, which holds before the ship moves.
     vel += acc;
     vel.limit(20.0f);
     pos += vel;
-    // 12. City-block distance of the move inside the field; a wrap never counts.
+    // City-block distance of the move inside the field; a wrap never counts.
     if (alive) distance = distance + (std::fabs(pos.x - oldX) + std::fabs(pos.y - oldY)) * 0.0001;
-    // 13-14.
+    // Back into the field, then whatever essences the ship now overlaps.
     wrapAround();
     collectEssences();
 }
 
-// Each body within its reach pulls with R * m / distance toward its centre, and pushes out with
-// the same size once inside the contact distance sqrt(R² + m²). An open black hole is not solid:
-// it pulls everywhere within its reach, which is how the ship reaches its centre.
-void Ship::applyGravity() {
-    touching = false;
-    float m = radius;
-    for (Planet* planet : universe->planets) {
-        float dx = planet->pos.x - pos.x;
-        float dy = planet->pos.y - pos.y;
-        float dd = dx * dx + dy * dy;
-        float r = planet->radius;
-        if (dd > planet->reachSq) continue;
-        if (dd <= r * r + m * m) {
-            touching = true;
-            dd = -dd;
-        }
-        addBodyPull(force, dx, dy, r * m / dd);
-    }
-    const BlackHole& hole = universe->blackHole;
-    float dx = hole.pos.x - pos.x;
-    float dy = hole.pos.y - pos.y;
-    float dd = dx * dx + dy * dy;
-    float r = hole.radius;
-    if (!hole.isOpen && dd <= r * r + m * m) {
-        touching = true;
-        dd = -dd;
-    }
-    if (dd <= hole.reachSq) addBodyPull(force, dx, dy, r * m / dd);
-}
+// The ship's mass in the gravity law is its radius; the pull sums into this frame's force.
+void Ship::applyGravity() { touching = addBodyForces(*universe, pos, radius, kShipGravity, force); }
 
 // While touching, the shake grows every frame; about one frame in nine is a bump, which costs
 // energy, scatters debris around the ship and sounds.
@@ -232,7 +210,7 @@ void Ship::pickUp(const Essence& essence) {
 // outward at 0.5 a frame. A faster ship scatters a wider ring.
 void Ship::spawnDebrisRing(float cx, float cy) {
     int count = static_cast<int>(ofRandom(5, 15));
-    float step = 6.283185307179586 / count;
+    float step = kTwoPi / count;
     float ringRadius = ofMap(speed, 0, 25, 250, 550);
     for (int j = 0; j < count; j++) {
         float a = step * j;

@@ -21,6 +21,15 @@
 #include "game/Ship.h"
 #include "kit/ofMain.h"
 
+// The music's format: the voices are tuned for this rate, and the stream asks for blocks of this
+// many frames, each mixed whole in the world's buffer.
+constexpr int kSampleRate = 44100;
+constexpr int kFramesPerBlock = 256;
+
+// 2 pi as the double at which a tone voice's phase wraps; the debris rings and the essences' orbit
+// angles are drawn with it too.
+constexpr double kTwoPi = 6.283185307179586;
+
 enum GameState {
     STATE_TITLE = 0,
     STATE_PLAYING = 1,
@@ -28,6 +37,12 @@ enum GameState {
     STATE_GAME_OVER = 3,
     STATE_WON = 4
 };
+
+// Deletes every object a list owns and leaves the list empty.
+template <typename T> void deleteAll(std::vector<T*>& list) {
+    for (T* item : list) delete item;
+    list.clear();
+}
 
 // The line shown by the text screens; shared by all four.
 inline int screenTextIndex = 0;
@@ -63,7 +78,7 @@ public:
 
     // Start of a run: sounds, font, and level 0 in the title state.
     void setup() {
-        audioBuffer.assign(256, 0.0f);
+        audioBuffer.assign(kFramesPerBlock, 0.0f);
         state = STATE_TITLE;
         volumeShown = 0;
         setupSounds();
@@ -114,8 +129,7 @@ public:
     // audio thread walks the planet list. The last planet is always a tone planet.
     void createPlanets() {
         Poco::Mutex::ScopedLock lock(mutex);
-        for (Planet* planet : planets) delete planet;
-        planets.clear();
+        deleteAll(planets);
         blackHole.setup(this);
         int n = bodyCountForLevel(level);
         float reachFactor = level * 1.61f + 2.05f;
@@ -141,8 +155,7 @@ public:
     // essences is dealt again; the inner call sets the quota, and this one sets it once more.
     void createEssences() {
         goodEssenceCount = 0;
-        for (Essence* essence : essences) delete essence;
-        essences.clear();
+        deleteAll(essences);
         int n = bodyCountForLevel(level);
         if (n > 4) n = varyCount(n);
         for (int i = 0; i < n; i++) {

@@ -6,8 +6,9 @@
 // background colour, sets the default screen view, calls onDraw, swaps and counts the frame; the
 // idle step sleeps to the 60 fps deadline, calls onUpdate and asks for the next display, so every
 // frame number is seen by exactly one onUpdate. Escape passes 27 to onKeyDown and then exits with
-// code 0; closing the window exits the same way. At exit the kit calls onExit, shuts down its
-// sound and image libraries, and releases the app, whose destructor then runs.
+// code 0; closing the window exits the same way. SIGTERM, SIGINT and SIGHUP take the same exit
+// path from the loop, and the process then ends by the signal. At exit the kit calls onExit, shuts
+// down its sound and image libraries, and releases the app, whose destructor then runs.
 
 #include <string>
 #include <vector>

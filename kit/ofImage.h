@@ -12,8 +12,9 @@ public:
     ofImage_(const ofImage_&) = delete;
     ofImage_& operator=(const ofImage_&) = delete;
 
-    // Path under the data folder. On failure logs "Couldn't load image from <path>" at error
-    // level and leaves the image empty.
+    // Path under the data folder, a PNG of at most 1024 x 1024 pixels. On failure logs
+    // "Couldn't load image from <path>: <reason>" at error level and leaves the image empty; a
+    // picture that is too large is refused from its header, before any pixel is decoded.
     bool loadImage(const std::string& path);
     bool isAllocated() const { return !pixels_.empty(); }
 

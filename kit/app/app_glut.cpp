@@ -4,16 +4,23 @@
 // and the display step draws once per update. A repaint that GLUT asks for in between (exposure,
 // the switch to full screen) is left to the next frame, at most 1/60 s away, so that every frame
 // number reaches exactly one onUpdate and one onDraw.
+//
+// SIGTERM, SIGINT and SIGHUP end the program by the same path as Escape. Their handler only notes
+// the signal; the loop, which runs its idle step whether or not the window is drawn, takes the
+// exit path from there, and then ends the process by the signal itself.
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/XKBlib.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -32,6 +39,15 @@ using Clock = std::chrono::steady_clock;
 // GLUT hands special keys (arrows, function keys) over separately; the kit numbers them from 256
 // on, which puts GLUT_KEY_LEFT..DOWN (100..103) at OF_KEY_LEFT..DOWN (356..359).
 constexpr int kSpecialKeyBase = 256;
+
+constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The quit signal that arrived, 0 until one has. The handler runs on whichever thread the signal
+// lands on, so it touches nothing but this lock-free flag.
+std::atomic<int> quitSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only use a lock-free atomic");
+
+extern "C" void noteQuitSignal(int signal) { quitSignal.store(signal); }
 
 // Owns the app from ofRunApp on. The exit callback releases it once onExit has run and the
 // libraries are shut down, before any of the kit's static objects is destroyed.
@@ -109,8 +125,55 @@ void display() {
     loop.frameDrawn = true;
 }
 
+using SignalHandler = void (*)(int);
+
+SignalHandler handlerOf(int signal) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler;
+}
+
+// A signal that was ignored when the program started (nohup, a background job of a script) stays
+// ignored. A second signal of the same kind ends the process at once, even if the loop is stuck.
+void catchQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = noteQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (int signal : kQuitSignals)
+        if (handlerOf(signal) != SIG_IGN) sigaction(signal, &action, nullptr);
+}
+
+// Runs inside exit() on Escape or the window's close, and from quitOnSignal on a signal. From its
+// start on, a quit signal ends the process at once, so that a stuck shut-down (a frozen sound
+// server) can be cut short. The app goes last, after the libraries it used have been shut down,
+// and before any of the kit's static objects are destroyed.
+void exitCallback() {
+    if (!runningApp) return;
+    for (int signal : kQuitSignals)
+        if (handlerOf(signal) == noteQuitSignal) std::signal(signal, SIG_DFL);
+    runningApp->onExit();
+    ofSoundShutdown();
+    ofImageShutdown();
+    runningApp.reset();
+}
+
+// The exit path of Escape, then the signal's own default action, so that whoever started the
+// program sees what ended it (a shell reports 128 + n).
+void quitOnSignal() {
+    const int signal = quitSignal.load();
+    if (signal == 0) return;
+    ofLog(OF_LOG_NOTICE) << "SIG" << sigabbrev_np(signal) << " received: quitting";
+    exitCallback();
+    std::fflush(nullptr);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);   // only if the signal could not end the process
+}
+
 void idle() {
-    if (!loop.frameDrawn) {   // the window is not showing yet: wait for its display without spinning
+    quitOnSignal();
+    if (!loop.frameDrawn) {   // the window is not showing (yet): wait for its display without spinning
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return;
     }
@@ -150,16 +213,6 @@ void drag(int x, int y) { runningApp->onMouseDrag(x, y, loop.mouseButton); }
 void move(int x, int y) { runningApp->onMouseMove(x, y); }
 void entry(int state) { runningApp->onWindowEntry(state); }
 
-// Runs inside exit(), whichever way the program ends. The app goes last, after the libraries it
-// used have been shut down, and before any of the kit's static objects are destroyed.
-void exitCallback() {
-    if (!runningApp) return;
-    runningApp->onExit();
-    ofSoundShutdown();
-    ofImageShutdown();
-    runningApp.reset();
-}
-
 void registerCallbacks() {
     glutDisplayFunc(display);
     glutIdleFunc(idle);
@@ -198,10 +251,12 @@ void ofSetupOpenGL(ofAppGlutWindow*, int width, int height, int mode) {
 void ofRunApp(ofBaseApp* app) {
     runningApp.reset(app);
     std::atexit(exitCallback);
+    catchQuitSignals();
     registerCallbacks();
     ofSeedRandomFromClock();
     runningApp->onStart();
     runningApp->onUpdate();
+    quitOnSignal();   // one that came while the app started need not wait for the window
     glutMainLoop();
 }
 

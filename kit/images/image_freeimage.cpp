@@ -1,6 +1,11 @@
 // Images over FreeImage. Debian's shared FreeImage initialises itself when it is loaded; the kit
 // still takes its own reference before the first load so that ofImageShutdown, run at exit,
 // releases exactly what the kit took.
+//
+// A PNG's header says how large the picture is, and FreeImage allocates all of it before it reads
+// a single row: a kilobyte file that claims 30000 x 30000 pixels would take gigabytes and seconds
+// of the main thread. So the header is read on its own first, and a picture above kMaxSide on
+// either side is refused before any pixel is decoded.
 
 #include <FreeImage.h>
 
@@ -11,8 +16,12 @@
 #include "kit/ofLog.h"
 #include "kit/ofRenderer.h"
 #include "kit/ofUtils.h"
+#include "kit/utils/data_file.h"
 
 namespace {
+// The essence icons are 32 x 32; every essence keeps its own copy, up to 31 at a time.
+constexpr unsigned kMaxSide = 1024;
+
 bool freeImageStarted = false;
 
 void startFreeImage() {
@@ -21,17 +30,32 @@ void startFreeImage() {
     freeImageStarted = true;
 }
 
-// Reads any format FreeImage knows, by content first and by file name second, as 32 bits.
-FIBITMAP* load32(const std::string& fullPath) {
+// Owns a FreeImage bitmap.
+struct Bitmap {
+    FIBITMAP* handle;
+    ~Bitmap() {
+        if (handle) FreeImage_Unload(handle);
+    }
+};
+
+// Why the picture cannot be loaded, from its file and its header alone; "" when it can.
+std::string pictureProblem(const std::string& fullPath) {
+    if (std::string problem = kit::dataFileProblem(fullPath); !problem.empty()) return problem;
     startFreeImage();
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(fullPath.c_str(), 0);
-    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(fullPath.c_str());
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) return nullptr;
-    FIBITMAP* bitmap = FreeImage_Load(format, fullPath.c_str(), 0);
-    if (!bitmap) return nullptr;
-    FIBITMAP* converted = FreeImage_ConvertTo32Bits(bitmap);
-    FreeImage_Unload(bitmap);
-    return converted;
+    if (FreeImage_GetFileType(fullPath.c_str(), 0) != FIF_PNG) return "not a PNG picture";
+    Bitmap header{FreeImage_Load(FIF_PNG, fullPath.c_str(), FIF_LOAD_NOPIXELS)};
+    if (!header.handle) return "damaged: its header cannot be read";
+    const unsigned width = FreeImage_GetWidth(header.handle), height = FreeImage_GetHeight(header.handle);
+    if (width > kMaxSide || height > kMaxSide)
+        return "too large: " + std::to_string(width) + " x " + std::to_string(height) + " pixels (at most " +
+               std::to_string(kMaxSide) + " x " + std::to_string(kMaxSide) + ")";
+    return "";
+}
+
+// Decodes a PNG that passed pictureProblem as 32 bits; null when its data is damaged.
+FIBITMAP* load32(const std::string& fullPath) {
+    Bitmap bitmap{FreeImage_Load(FIF_PNG, fullPath.c_str(), 0)};
+    return bitmap.handle ? FreeImage_ConvertTo32Bits(bitmap.handle) : nullptr;
 }
 }  // namespace
 
@@ -46,20 +70,21 @@ bool ofImage_<PixelType>::loadImage(const std::string& path) {
     pixels_.clear();
     width_ = height_ = 0;
     const std::string fullPath = ofToDataPath(path);
-    FIBITMAP* bitmap = load32(fullPath);
-    if (!bitmap) {
-        ofLog(OF_LOG_ERROR) << "Couldn't load image from " << fullPath;
+    std::string problem = pictureProblem(fullPath);
+    Bitmap bitmap{problem.empty() ? load32(fullPath) : nullptr};
+    if (problem.empty() && !bitmap.handle) problem = "damaged: its pixels cannot be decoded";
+    if (!problem.empty()) {
+        ofLog(OF_LOG_ERROR) << "Couldn't load image from " << fullPath << ": " << problem;
         return false;
     }
-    const int width = static_cast<int>(FreeImage_GetWidth(bitmap));
-    const int height = static_cast<int>(FreeImage_GetHeight(bitmap));
+    const int width = static_cast<int>(FreeImage_GetWidth(bitmap.handle));
+    const int height = static_cast<int>(FreeImage_GetHeight(bitmap.handle));
     const size_t rowBytes = static_cast<size_t>(width) * 4;
     pixels_.resize(rowBytes * height);
     for (int row = 0; row < height; ++row) {   // scanline 0 is the bottom row
-        const BYTE* line = FreeImage_GetScanLine(bitmap, row);
+        const BYTE* line = FreeImage_GetScanLine(bitmap.handle, row);
         std::copy_n(line, rowBytes, pixels_.begin() + static_cast<long>(row * rowBytes));
     }
-    FreeImage_Unload(bitmap);
     width_ = width;
     height_ = height;
     return true;

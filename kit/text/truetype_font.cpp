@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 
 #include "kit/graphics/renderer_gl.h"
@@ -16,6 +15,7 @@
 #include "kit/ofTrueTypeFont.h"
 #include "kit/ofUtils.h"
 #include "kit/text/glyph_layout.h"
+#include "kit/utils/data_file.h"
 
 namespace {
 constexpr int kPadding = 1;
@@ -145,20 +145,21 @@ void buildAtlas(std::vector<RenderedGlyph>& rendered, Rasterised& out) {
 // Renders characters first..last of the font file; on failure logs why, with the path.
 bool rasterise(const std::string& fullPath, int size, int dpi, int first, int last, bool antialiased,
                Rasterised& out) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(fullPath, error)) return fail(fullPath, "no such file");
+    if (std::string problem = kit::dataFileProblem(fullPath); !problem.empty()) return fail(fullPath, problem);
     FreeTypeFace ft;
     if (FT_Init_FreeType(&ft.library) != 0) return fail(fullPath, "FreeType did not start");
-    if (FT_New_Face(ft.library, fullPath.c_str(), 0, &ft.face) != 0)
-        return fail(fullPath, "not a font file, or a damaged one");
-    if (!tablesWithinFile(fullPath)) return fail(fullPath, "the file is cut short");
+    if (FT_Error error = FT_New_Face(ft.library, fullPath.c_str(), 0, &ft.face); error != 0) {
+        const bool foreign = error == FT_Err_Unknown_File_Format;
+        return fail(fullPath, foreign ? "not a font file" : "damaged: its tables cannot be read");
+    }
+    if (!tablesWithinFile(fullPath)) return fail(fullPath, "damaged: the file is cut short");
     const FT_UInt resolution = dpi > 0 ? static_cast<FT_UInt>(dpi) : 96;
     if (FT_Set_Char_Size(ft.face, size * 64, size * 64, resolution, resolution) != 0)
         return fail(fullPath, "cannot be set to size " + std::to_string(size));
     std::vector<RenderedGlyph> rendered(static_cast<size_t>(last - first + 1));
     for (int c = first; c <= last; ++c)
         if (!renderGlyph(ft.face, static_cast<unsigned long>(c), antialiased, rendered[c - first]))
-            return fail(fullPath, "the glyph of character " + std::to_string(c) + " is damaged");
+            return fail(fullPath, "damaged: the glyph of character " + std::to_string(c) + " cannot be drawn");
     buildAtlas(rendered, out);
     out.lineHeight = ft.face->size->metrics.height / 64.0f;
     return true;

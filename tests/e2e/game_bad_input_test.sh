@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The real game on bad ground. A copy of the binary with its own data folder, in which every
 # picture, every sound and the font are broken one way at a time (missing, empty, cut in half,
-# garbage): it must start, name each broken file it tried with its full path in one error line,
-# play, and end with code 0 on Escape. Then, with intact data: no sound server and no audio device
-# (it plays silently), and no display (a message and a plain non-zero exit, not a signal).
-# Usage: game_bad_input_test.sh KALVORA
+# garbage): it must start, name each broken file it tried with its full path and the reason in one
+# error line, play, and end with code 0 on Escape. Then hostile files: every picture a PNG of
+# 30000 x 30000 pixels (one that only claims it in its header, a valid one-bit one), sounds of
+# 20 minutes and of absurd rates; the game must refuse each from its header, stay responsive
+# (its window within seconds, Escape obeyed at once) and keep its memory near normal. Then, with
+# intact data: no sound server and no audio device (it plays silently), and no display (a message
+# and a plain non-zero exit, not a signal).
+# Usage: game_bad_input_test.sh KALVORA WRITE_HUGE_PNG
 set -euo pipefail
 game=$1
+write_huge_png=$2
 . "$(dirname "$0")/lib.sh"
 data="$(dirname "$game")/data"
 
@@ -26,8 +31,18 @@ copy_game() {
     cp -r "$data" "$1/data"
 }
 
-# Runs the copy in FOLDER: it must live through the title, a key release into play and some
-# thrust, then end with code 0 on Escape.
+# write_wav FILE RATE CHANNELS FRAMES: a silent 16-bit WAV, its samples a hole in the file.
+write_wav() {
+    local bytes=$(($3 * $4 * 2))
+    le() { local i; for ((i = 0; i < $2; i++)); do printf "\\$(printf %03o $(($1 >> 8 * i & 255)))"; done; }
+    { printf RIFF; le $((36 + bytes)) 4; printf 'WAVEfmt '; le 16 4; le 1 2; le "$3" 2; le "$2" 4
+      le $(($2 * $3 * 2 & 0xffffffff)) 4; le $(($3 * 2)) 2; le 16 2; printf data; le "$bytes" 4; } >"$1"
+    truncate -s $((44 + bytes)) "$1"
+}
+
+# Runs the copy in FOLDER: it must live through the title, a key release into play, some thrust
+# and new sets of essences (each loads its pictures again), then end with code 0 within 3 s of
+# Escape. Its peak memory in MB is left in PEAK_MB.
 play_copy() {
     local folder=$1
     launch_game "$folder/game.log" "$folder/kalvora"
@@ -36,9 +51,12 @@ play_copy() {
     xdotool keydown Up
     sleep 1.5
     xdotool keyup Up
+    xdotool key g key g key g
+    sleep 0.5
     kill -0 "$GAME_PID" 2>/dev/null || fail "$folder: the game died while playing"
+    PEAK_MB=$(awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$GAME_PID/status")
     xdotool key Escape
-    expect_game_exit "$folder"
+    expect_game_exit "$folder" 3
 }
 
 # Error lines that name PATH.
@@ -58,9 +76,17 @@ check_reports() {   # check_reports FOLDER FORM
     fi
 }
 
+# Every error line about a data file gives, after the path, a reason that matches REGEX.
+check_reasons() {   # check_reasons FOLDER FORM REGEX
+    local unexplained
+    unexplained=$(grep -F '[ error ]' "$1/game.log" | grep -F "$1/data/" | grep -vE "$1/data/[^ ]+\"?: ($3)" || true)
+    [ -z "$unexplained" ] || fail "$2: error lines without the reason ($3): $unexplained"
+}
+
 start_xvfb 1920x1080x24
 start_pulse
 
+declare -A reason=([missing]='not found' [empty]='empty' [truncated]='damaged: ' [garbage]='not a ')
 for form in missing empty truncated garbage; do
     folder="$E2E_TMP/$form"
     copy_game "$folder"
@@ -69,8 +95,29 @@ for form in missing empty truncated garbage; do
     done
     play_copy "$folder"
     check_reports "$folder" "$form"
-    echo "$form: $(grep -cF '[ error ]' "$folder/game.log") error lines, exit 0"
+    check_reasons "$folder" "$form" "${reason[$form]}"
+    echo "$form: $(grep -cF '[ error ]' "$folder/game.log") error lines, exit 0, peak $PEAK_MB MB"
 done
+
+# Hostile pictures and sounds: each refused from its header, the game as quick and as lean as ever.
+folder="$E2E_TMP/hostile"
+copy_game "$folder"
+"$write_huge_png" "$E2E_TMP/claim.png" 30000 30000 claim
+"$write_huge_png" "$E2E_TMP/onebit.png" 30000 30000 onebit
+for icon in greenrecycle ocean industry petrol; do cp "$E2E_TMP/claim.png" "$folder/data/PNG32pix/$icon.png"; done
+for icon in tree windturbine grey_car shopcart; do cp "$E2E_TMP/onebit.png" "$folder/data/PNG32pix/$icon.png"; done
+write_wav "$folder/data/sounds/tolvi_thrust_01.wav" 44100 2 $((20 * 60 * 44100))
+write_wav "$folder/data/sounds/tolvi_success_01.wav" 1 2 100
+write_wav "$folder/data/sounds/tolvi_explosion_01.wav" 2147483647 2 100
+play_copy "$folder"
+check_reasons "$folder" hostile 'too large: 30000 x 30000 pixels|too long: 1200.0 s|sample rate (1|2147483647) Hz'
+for file in sounds/tolvi_thrust_01.wav sounds/tolvi_success_01.wav sounds/tolvi_explosion_01.wav; do
+    count=$(errors_naming "$folder/data/$file" "$folder/game.log")
+    [ "$count" = 1 ] || fail "hostile $file: $count error lines naming it"
+done
+[ "$(errors_naming "$folder/data/PNG32pix/" "$folder/game.log")" -ge 2 ] || fail "hostile pictures: not reported"
+[ "$PEAK_MB" -le 300 ] || fail "hostile files: peak memory $PEAK_MB MB"
+echo "hostile: $(grep -cF '[ error ]' "$folder/game.log") error lines, exit 0, peak $PEAK_MB MB"
 
 # No sound server, no sound card: the game runs silently.
 folder="$E2E_TMP/silent"

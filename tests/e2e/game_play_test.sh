@@ -58,8 +58,9 @@ black_row() {
     convert "$shots/$1.png" -crop 1920x1030+0+50 +repage -colorspace gray -threshold 1% -negate \
         -scale 1x1030! -format '%[fx:round(maxima*1920)]' info:
 }
-# Seen from high enough the field is about 900 pixels wide: a horizontal edge is always on screen
-# whole, the right-hand edge at least its top or bottom 400 pixels. No body is drawn half as large.
+# Seen from where six seconds of thrust take the camera the field is about 900 pixels wide: a
+# horizontal edge is always on screen whole, the right-hand edge at least its top or bottom 400
+# pixels. No body is drawn half as large.
 field_frame_in_view() { [ "$(black_column "$1")" -ge 350 ] && [ "$(black_row "$1")" -ge 600 ]; }
 
 # The game's music stream on the sink (RtAudio's, through ALSA's pulse plug-in), once the game
@@ -117,12 +118,14 @@ xdotool key minus minus minus
 wait_for 10 shot_shows play_volume labels_changed play_start3 play_volume 100 12 ||
     fail "'-' did not change the volume label"
 
-# --- Flight: thrust until the camera has climbed so high that the field's frame is in view ---------
+# --- Flight: six seconds of thrust; the camera climbs with the speed until the field's frame is in
+# view. The hold is the player's, not a wait: the frame may be in view from the start as well.
 xdotool keydown Up
-wait_for 30 shot_shows playing field_frame_in_view playing ||
-    fail "no black field frame in view (column $(black_column playing), row $(black_row playing))"
+sleep 6
+shot playing
 xdotool keyup Up
 [ "$(label_change play_volume playing 80 20)" -gt 0 ] || fail "energy and distance labels did not change"
+field_frame_in_view playing || fail "no black field frame in view (column $(black_column playing), row $(black_row playing))"
 [ "$(text_pixels playing)" -lt 800 ] || fail "screen text while playing"
 
 rms=$(music_rms)

@@ -7,8 +7,6 @@
 #include <map>
 #include <set>
 
-#include <unistd.h>
-
 #include "body_fixture.h"
 
 namespace {
@@ -18,22 +16,10 @@ namespace fs = std::filesystem;
 // A data folder of its own for each test, removed afterwards: empty, or with every picture.
 class EssenceTest : public BodyTest {
 protected:
-    fs::path dataFolder;
+    ScratchFolder scratch;
+    fs::path dataFolder = scratch.path;
 
-    void SetUp() override {
-        BodyTest::SetUp();
-        dataFolder = fs::temp_directory_path() /
-                     ("kalvora-essences-" + std::to_string(::getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dataFolder);
-        fs::create_directories(dataFolder);
-        ofSetDataPathRoot(dataFolder.string());
-    }
-
-    void TearDown() override {
-        BodyTest::TearDown();
-        fs::remove_all(dataFolder);
-    }
+    EssenceTest() { ofSetDataPathRoot(scratch.path); }
 
     // A 2 by 2 opaque picture under each of the eight names.
     void writePictures() {
@@ -67,7 +53,7 @@ TEST_F(EssenceTest, AnEssenceSitsOnAnOrbitOfItsHomeAndTakesItsKind) {
         addPlanet(2000, 2500, 200, noise);
         for (unsigned seed = 1; seed <= 30; seed++) {
             ofSeedRandom(seed);
-            errors.clear();
+            log.clear();
             Essence essence;
             essence.setup(world.get());
             EXPECT_EQ(essence.universe, world.get());
@@ -86,11 +72,13 @@ TEST_F(EssenceTest, AnEssenceSitsOnAnOrbitOfItsHomeAndTakesItsKind) {
             EXPECT_GE(essence.glowSpeed, 0.01f);
             EXPECT_LT(essence.glowSpeed, 0.05f);
             // The picture was looked for under its kind's names, and its absence logged once.
+            const std::vector<std::string> errors = log.messages();
             ASSERT_EQ(errors.size(), 1u);
             const std::string prefix = "Couldn't load image from " + (dataFolder / "PNG32pix/").string();
             EXPECT_EQ(errors[0].rfind(prefix, 0), 0u) << errors[0];
             const std::string* names = noise ? badImageNames : goodImageNames;
-            EXPECT_TRUE(std::any_of(names, names + 4, [&](const std::string& n) { return endsWith(errors[0], n); }))
+            EXPECT_TRUE(std::any_of(names, names + 4,
+                                    [&](const std::string& n) { return endsWith(errors[0], n + ": not found"); }))
                 << errors[0];
             // Without its picture the essence is drawn as its disc alone.
             renderer->clear();
@@ -156,14 +144,15 @@ TEST_F(EssenceTest, ASetWithFewerThanTwoGoodIsDealtAgain) {
     size_t mostDeals = 0;
     for (unsigned seed = 1; seed <= 20; seed++) {
         ofSeedRandom(seed);
-        errors.clear();
+        log.clear();
         deal(1);
         ASSERT_EQ(world->essences.size(), 4u);
         EXPECT_GE(world->goodEssenceCount, 2);
         EXPECT_EQ(world->goodEssenceCount, goodInList());
         // Every essence dealt looked for its picture once, so the log counts whole sets.
-        EXPECT_EQ(errors.size() % 4, 0u);
-        mostDeals = std::max(mostDeals, errors.size() / 4);
+        const size_t errors = log.messages().size();
+        EXPECT_EQ(errors % 4, 0u);
+        mostDeals = std::max(mostDeals, errors / 4);
     }
     EXPECT_GT(mostDeals, 1u);
 }
@@ -219,7 +208,7 @@ TEST_F(EssenceTest, ThePictureCoversTheDiscsSquareInTheDiscsTint) {
     addPlanet(2000, 2000, 200, false);
     Essence essence;
     essence.setup(world.get());
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(log.messages().empty());
     ASSERT_TRUE(essence.image.isAllocated());
     essence.glow = 0.5f;
     essence.glowSpeed = 0.03f;

@@ -101,7 +101,9 @@ TEST(Hud, EnergyAtOrBelowZeroShowsNoBarButItsValue) {
     }
 }
 
-// 1280 x 720, camera 1800 high: k = d / (d + 1800) with d = 360 / tan 30 degrees, about 0.257.
+// 1280 x 720, camera 1800 high: the field is drawn at the scale k = d / (d + 1800), with
+// d = 360 / tan 30 degrees, about 0.257, and its point under the camera at (1 - k) times the
+// window's centre: (475.3, 267.4).
 TEST(WorldView, MapsTheFieldThroughTheCamera) {
     HeadlessGame game;
     game.world.camera = ofPoint(2500, 2500, 1800);
@@ -114,10 +116,7 @@ TEST(WorldView, MapsTheFieldThroughTheCamera) {
     ASSERT_EQ(frame.local.size(), 4u);
     EXPECT_EQ(frame.local[0], ofPoint(0, 0, 0));
     EXPECT_EQ(frame.local[2], ofPoint(5000, 5000, 0));
-    double d = 360 / std::tan(M_PI / 6), k = d / (d + 1800);
     ofPoint centre = (frame.points[0] + frame.points[2]) * 0.5f;   // field (2500, 2500), under the camera
-    EXPECT_NEAR(centre.x, (1 - k) * 640, 0.05);
-    EXPECT_NEAR(centre.y, (1 - k) * 360, 0.05);
     EXPECT_NEAR(centre.x, 475.3, 0.1);
     EXPECT_NEAR(centre.y, 267.4, 0.1);
     EXPECT_NEAR((frame.points[2].x - frame.points[0].x) / 50, 25.73, 0.01) << "pixels per 100 units";

@@ -20,9 +20,7 @@ struct Mixer {
         app->universe.audioBuffer.assign(256, 0.0f);
         app->volume = volume;
     }
-    ~Mixer() {
-        for (Planet* planet : app->universe.planets) delete planet;
-    }
+    ~Mixer() { deleteAll(app->universe.planets); }
 
     Planet& voice(bool noise, float phaseStep, float amplitude) {
         Planet* planet = new Planet();
@@ -154,7 +152,7 @@ TEST(Music, FewerThanTwoChannelsNeverWritePastTheBlock) {
 TEST(MusicThreads, MainThreadRebuildsTheWorldWhileTheAudioThreadMixes) {
     HeadlessGame game;
     Universe& world = game.world;
-    game.runner.frames(12);
+    game.frames(12);
     ASSERT_TRUE(game.waitForBlocksAbove(0));
     long startBlocks = game.app->blocksMixed.load();
     for (int round = 0; round < 120 || game.app->blocksMixed.load() < startBlocks + 30; round++) {
@@ -169,9 +167,9 @@ TEST(MusicThreads, MainThreadRebuildsTheWorldWhileTheAudioThreadMixes) {
             world.state = STATE_GAME_OVER;
             game.runner.keyUp(' ');
         }
-        game.runner.frame();
+        game.frame();
     }
-    game.app->onExit();
+    game.exit();
     long mixed = game.app->blocksMixed.load();
     EXPECT_TRUE(world.planets.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

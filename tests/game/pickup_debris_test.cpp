@@ -6,9 +6,6 @@
 
 namespace {
 
-const std::string successPath = "sounds/tolvi_success_01.wav";
-const std::string explosionPath = "sounds/tolvi_explosion_01.wav";
-
 class PickupTest : public BodyTest {
 protected:
     Ship* ship = nullptr;
@@ -22,7 +19,7 @@ protected:
     static std::vector<std::string> soundLog() {
         std::vector<std::string> log;
         for (const ofSoundEvent& event : ofSilentSoundEvents()) {
-            const std::string who = event.path == successPath ? "success" : "explosion";
+            const std::string who = event.path == kSuccessSound ? "success" : "explosion";
             if (event.kind == ofSoundEvent::Play) log.push_back(who + " play");
             if (event.kind == ofSoundEvent::Speed) log.push_back(who + " speed");
         }
@@ -110,8 +107,8 @@ TEST_F(PickupTest, AGoodPickupRefuelsThenDrainsInItsDrawOrder) {
     EXPECT_EQ(ship->energy, 0.5f + draws.refuel - draws.drain);
     ASSERT_EQ(world->particles.size(), draws.fades.size());
     for (size_t i = 0; i < draws.fades.size(); i++) EXPECT_EQ(world->particles[i]->fade, draws.fades[i]);
-    const auto success = soundEvents(successPath);
-    const auto explosion = soundEvents(explosionPath);
+    const auto success = soundEvents(kSuccessSound);
+    const auto explosion = soundEvents(kExplosionSound);
     ASSERT_EQ(success.size(), 2u);
     ASSERT_EQ(explosion.size(), 2u);
     EXPECT_EQ(success[0].value, draws.firstSpeed);
@@ -127,11 +124,11 @@ TEST_F(PickupTest, ABadPickupOnlyDrainsAndSoundsTwoExplosions) {
     EXPECT_EQ(ship->energy, 0.5f - draws.drain);
     EXPECT_EQ(world->essencesToCollect, 3);
     EXPECT_EQ(world->particles.size(), draws.fades.size());
-    const auto explosion = soundEvents(explosionPath);
+    const auto explosion = soundEvents(kExplosionSound);
     ASSERT_EQ(explosion.size(), 4u);
     EXPECT_EQ(explosion[0].value, draws.firstSpeed);
     EXPECT_EQ(explosion[2].value, draws.secondSpeed);
-    EXPECT_TRUE(soundEvents(successPath).empty());
+    EXPECT_TRUE(soundEvents(kSuccessSound).empty());
 }
 
 TEST_F(PickupTest, APickupCanDrainTheLastEnergy) {

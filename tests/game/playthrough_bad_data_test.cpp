@@ -1,6 +1,6 @@
 // The game on a damaged copy of its data folder: every picture, sound and the font at once
 // missing, empty, cut short or overwritten with garbage. Each broken file must be reported with
-// the full path that was tried, and the game must play on without it.
+// the full path that was tried and the reason, and the game must play on without it.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <fstream>
 #include <random>
 
-#include "tests/game/harness.h"
+#include "tests/game/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -64,14 +64,21 @@ private:
     fs::path root_;
 };
 
-int errorsNaming(const GameHarness& h, const std::string& path) {
+// Error lines that name the path, and give the reason too if one is asked for.
+int errorsNaming(const HeadlessGame& h, const std::string& path, const std::string& reason = "") {
     int count = 0;
-    for (const LogLine& line : h.logLines())
-        if (line.level == OF_LOG_ERROR && line.message.find(path) != std::string::npos) count++;
+    for (const std::string& error : h.log.messages())
+        if (error.find(path) != std::string::npos && error.find(reason) != std::string::npos) count++;
     return count;
 }
 
-bool pictureReported(const GameHarness& h, const DamagedCopy& data) {
+// What follows the path in the error line of a picture, a sound or the font broken this way.
+std::string reasonFor(Damage how) {
+    const char* reasons[] = {": not found", ": empty", ": damaged: ", ": not a "};
+    return reasons[static_cast<int>(how)];
+}
+
+bool pictureReported(const HeadlessGame& h, const DamagedCopy& data) {
     for (const std::string& file : dataFiles())
         if (file.rfind("PNG32pix/", 0) == 0 && errorsNaming(h, data.path(file)) == 0) return false;
     return true;
@@ -104,33 +111,34 @@ class BadData : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(BadData, EachBrokenFileIsReportedWithItsPathAndTheGamePlays) {
     DamagedCopy data(GetParam());
-    GameHarness h(true, data.root());
-    h.start();
+    HeadlessGame h(GameOptions().window(1920, 1080).data(data.root()));
     h.frames(70);
     EXPECT_TRUE(h.callsOf(ofDrawCall::TrueTypeString).empty()) << "text drawn without a font";
     EXPECT_FALSE(h.callsOf(ofDrawCall::Polygon).empty()) << "no world drawn";
-    h.tap(' ');
-    ASSERT_EQ(h.state(), STATE_PLAYING);
+    h.runner.tap(' ');
+    ASSERT_EQ(h.world.state, STATE_PLAYING);
 
     // Enough new sets at a level with noise planets to have asked for every picture.
-    Universe& world = h.world();
+    Universe& world = h.world;
     world.level = 5;
     world.setLevelBounds();
     world.createPlanets();
     world.createEssences();
-    for (int deal = 0; deal < 300 && !pictureReported(h, data); ++deal) h.tap('g');
+    for (int deal = 0; deal < 300 && !pictureReported(h, data); ++deal) h.runner.tap('g');
 
-    h.keyDown(OF_KEY_UP);
+    h.runner.keyDown(OF_KEY_UP);
     h.frames(120);
-    h.keyUp(OF_KEY_UP);
-    placeShip(h.ship(), world.essences.front()->pos);
+    h.runner.keyUp(OF_KEY_UP);
+    placeShip(h.ship, world.essences.front()->pos);
     h.frames(60);
-    EXPECT_EQ(h.state(), STATE_PLAYING);
+    EXPECT_EQ(h.world.state, STATE_PLAYING);
     EXPECT_FALSE(world.essences.empty());
     EXPECT_TRUE(h.callsOf(ofDrawCall::Image).empty()) << "a broken picture was drawn";
 
     for (const std::string& file : dataFiles()) {
         int errors = errorsNaming(h, data.path(file));
+        EXPECT_EQ(errorsNaming(h, data.path(file), reasonFor(GetParam())), errors)
+            << file << ": a line without the reason";
         if (file.rfind("PNG32pix/", 0) == 0) {
             EXPECT_GE(errors, 1) << file;   // each essence loads its own picture
         } else {

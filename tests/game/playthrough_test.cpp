@@ -5,50 +5,69 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
-#include "tests/game/harness.h"
+#include "tests/game/test_support.h"
 
 namespace {
 
-// Numbers as the screens write them: ints plainly, floats in "%g" form.
-std::string text(int value) { return std::to_string(value); }
-std::string text(float value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(value));
-    return buffer;
-}
+const GameOptions kFullHd = GameOptions().window(1920, 1080);
 
-int planetsForLevel(int level) { return level < 1 ? 3 : 2 * level + 3; }
-float sideForLevel(int level) { return level < 1 ? 5000 : level < 6 ? 5000.0f * (level + 1) : 35000; }
+// What each level from 0 to 11 is built with: the field's side, the planets (the random ones and
+// the tone planet), and the fewest and the most essences a deal gives.
+struct LevelShape {
+    float side;
+    int planets;
+    int fewestEssences;
+    int mostEssences;
+};
+const LevelShape kLevels[] = {{5000, 3, 2, 2},     {10000, 5, 4, 4},    {15000, 7, 4, 7},    {20000, 9, 5, 10},
+                              {25000, 11, 7, 12},  {30000, 13, 8, 15},  {35000, 15, 9, 18},  {35000, 17, 11, 20},
+                              {35000, 19, 12, 23}, {35000, 21, 14, 25}, {35000, 23, 15, 28}, {35000, 25, 16, 31}};
+
+// Stands for the run's travelled distance in an expected screen line. The screens must show it as
+// the HUD label "distance ..." of the same frame does, and that must be the ship's distance.
+const std::string kDistance = "<distance>";
+
+std::string withDistance(std::string line, const HeadlessGame& h) {
+    size_t at = line.find(kDistance);
+    if (at == std::string::npos) return line;
+    const std::string label = h.hudLabel(100);
+    const std::string shown = label.substr(label.find(' ') + 1);
+    EXPECT_NEAR(std::stof(shown), h.ship.distance, 1e-5f * std::max(1.0f, h.ship.distance)) << label;
+    return line.replace(at, kDistance.size(), shown);
+}
 
 // Shows the screen for `frames` frames and checks every drawn line against the shared line index:
 // it steps on each frame number divisible by 60, before that frame's line is drawn.
-void expectScreenCycle(GameHarness& h, const std::vector<std::string>& lines, int frames) {
+void expectScreenCycle(HeadlessGame& h, const std::vector<std::string>& lines, int frames) {
     int index = screenTextIndex;
     for (int i = 0; i < frames; ++i) {
         h.frame();
-        int drawn = GameHarness::lastDrawnFrame();
+        int drawn = HeadlessGame::lastDrawnFrame();
         if (drawn % 60 == 0) index = (index + 1) % static_cast<int>(lines.size());
-        if (h.screenLine() != lines[index]) {
-            ADD_FAILURE() << "frame " << drawn << ": drawn \"" << h.screenLine() << "\", expected line "
-                          << index << " \"" << lines[index] << "\"";
+        const std::string expected = withDistance(lines[index], h);
+        if (h.screenText() != expected) {
+            ADD_FAILURE() << "frame " << drawn << ": drawn \"" << h.screenText() << "\", expected line "
+                          << index << " \"" << expected << "\"";
             return;
         }
     }
 }
 
-std::vector<std::string> levelDoneLines(int level, float distance) {
-    return {"YOU WIN\nLEVEL " + text(level - 1), "", "TRAVELLED " + text(distance), "",
-            "GETREADY\nLEVEL " + text(level), "", "PRESS ANY KEY\n TO BEGIN", "", "KALVORA", ""};
+std::vector<std::string> levelDoneLines(int level) {
+    return {"YOU WIN\nLEVEL " + std::to_string(level - 1), "", "TRAVELLED " + kDistance, "",
+            "GETREADY\nLEVEL " + std::to_string(level), "", "PRESS ANY KEY\n TO BEGIN", "", "KALVORA", ""};
 }
 
 std::vector<std::string> endLines(bool won, const Ship& ship, int level) {
-    std::vector<std::string> lines = {won ? "YOU WIN!!" : "GAME OVER", "", "YOU REACHED\nLEVEL " + text(level), "",
-                                      "TRAVELLED\n" + text(ship.distance), "",
-                                      "COLLECTED " + text(ship.essencesCollected) + "\nESSENCES"};
+    std::vector<std::string> lines = {won ? "YOU WIN!!" : "GAME OVER", "", "YOU REACHED\nLEVEL " + std::to_string(level), "",
+                                      "TRAVELLED\n" + kDistance, "",
+                                      "COLLECTED " + std::to_string(ship.essencesCollected) + "\nESSENCES"};
     std::vector<std::string> rest =
         won ? std::vector<std::string>{"YOUR WORLD WILL ENDURE!", "CONGRATULATIONS!",
                                        "CONGRATULATIONS!\nYOU BEAT KALVORA!", "", "", "", ""}
@@ -72,20 +91,16 @@ Essence* reachableEssence(Universe& world, bool good) {
 }
 
 void expectWorldOfLevel(Universe& world, int level) {
-    SCOPED_TRACE("level " + text(level));
+    SCOPED_TRACE("level " + std::to_string(level));
+    const LevelShape& shape = kLevels[level];
     EXPECT_EQ(world.level, level);
-    EXPECT_EQ(world.bounds.max, ofPoint(sideForLevel(level), sideForLevel(level), 0));
-    ASSERT_EQ(static_cast<int>(world.planets.size()), planetsForLevel(level));
+    EXPECT_EQ(world.bounds.max, ofPoint(shape.side, shape.side, 0));
+    ASSERT_EQ(static_cast<int>(world.planets.size()), shape.planets);
     EXPECT_EQ(world.planets.back()->noise, 0);
     EXPECT_FALSE(world.blackHole.isOpen);
-    int n = level < 1 ? 2 : 2 * level + 2;
     int count = static_cast<int>(world.essences.size());
-    if (n > 4) {
-        EXPECT_GE(count, static_cast<int>(static_cast<float>(n * 0.7)));
-        EXPECT_LE(count, static_cast<int>(static_cast<float>(n * 1.3)));
-    } else {
-        EXPECT_EQ(count, n);
-    }
+    EXPECT_GE(count, shape.fewestEssences);
+    EXPECT_LE(count, shape.mostEssences);
     int good = 0;
     for (const Essence* essence : world.essences) good += essence->good ? 1 : 0;
     EXPECT_EQ(world.goodEssenceCount, good);
@@ -100,28 +115,28 @@ struct RunTally {
 };
 
 // Puts the ship on good essences, one a frame, until the quota is met and the black hole opens.
-void collectQuota(GameHarness& h, RunTally& tally) {
-    Universe& world = h.world();
+void collectQuota(HeadlessGame& h, RunTally& tally) {
+    Universe& world = h.world;
     for (int guard = 0; world.essencesToCollect > 0; ++guard) {
         ASSERT_LT(guard, 300) << "quota " << world.essencesToCollect << " never met";
         Essence* target = reachableEssence(world, true);
         if (!target) {
-            h.tap('g');
+            h.runner.tap('g');
             tally.redeals++;
             continue;
         }
-        int quota = world.essencesToCollect, collected = h.ship().essencesCollected;
-        int chimes = GameHarness::playsOf("tolvi_success_01.wav");
-        placeShip(h.ship(), target->pos);
+        int quota = world.essencesToCollect, collected = h.ship.essencesCollected;
+        int chimes = soundEventCount(kSuccessSound, ofSoundEvent::Play);
+        placeShip(h.ship, target->pos);
         h.frame();
-        ASSERT_EQ(h.state(), STATE_PLAYING);
-        int picked = h.ship().essencesCollected - collected;
+        ASSERT_EQ(h.world.state, STATE_PLAYING);
+        int picked = h.ship.essencesCollected - collected;
         ASSERT_GE(picked, 1) << "the ship sat on a good essence and did not take it";
         EXPECT_EQ(quota - world.essencesToCollect, picked);
-        EXPECT_EQ(GameHarness::playsOf("tolvi_success_01.wav") - chimes, picked);
-        EXPECT_TRUE(h.ship().alive);
-        EXPECT_GT(h.ship().energy, 0.0f);
-        EXPECT_LE(h.ship().energy, 1.0f);
+        EXPECT_EQ(soundEventCount(kSuccessSound, ofSoundEvent::Play) - chimes, picked);
+        EXPECT_TRUE(h.ship.alive);
+        EXPECT_GT(h.ship.energy, 0.0f);
+        EXPECT_LE(h.ship.energy, 1.0f);
         tally.goodPickups += picked;
     }
     EXPECT_TRUE(world.blackHole.isOpen);
@@ -131,54 +146,53 @@ void collectQuota(GameHarness& h, RunTally& tally) {
 // Starts the ship at rest 15 units from the open black hole's centre: the hole's pull, clamped to
 // 15 a frame, carries it onto the centre in one update. Another side is tried if a planet's pull
 // bends the path.
-void enterBlackHole(GameHarness& h) {
-    int level = h.world().level;
-    for (int attempt = 0; attempt < 8 && h.state() == STATE_PLAYING; ++attempt) {
+void enterBlackHole(HeadlessGame& h) {
+    int level = h.world.level;
+    for (int attempt = 0; attempt < 8 && h.world.state == STATE_PLAYING; ++attempt) {
         float angle = attempt * 0.785398f;
-        placeShip(h.ship(), h.world().blackHole.pos + ofPoint(15 * std::cos(angle), 15 * std::sin(angle)));
+        placeShip(h.ship, h.world.blackHole.pos + ofPoint(15 * std::cos(angle), 15 * std::sin(angle)));
         h.frame();
     }
-    ASSERT_EQ(h.state(), STATE_LEVEL_DONE) << "at level " << level;
+    ASSERT_EQ(h.world.state, STATE_LEVEL_DONE) << "at level " << level;
 }
 
 // Plays one level from its start to the level-done screen and checks the level-up.
-void playLevel(GameHarness& h, RunTally& tally) {
-    Universe& world = h.world();
+void playLevel(HeadlessGame& h, RunTally& tally) {
+    Universe& world = h.world;
     int level = world.level;   // its world was checked when it was built
     ASSERT_NO_FATAL_FAILURE(collectQuota(h, tally));
-    float distance = h.ship().distance, energy = h.ship().energy;
+    float distance = h.ship.distance, energy = h.ship.energy;
     ASSERT_NO_FATAL_FAILURE(enterBlackHole(h));
     expectWorldOfLevel(world, level + 1);
-    EXPECT_GE(h.ship().distance, distance + 1.0f);
-    EXPECT_LT(h.ship().distance, distance + 1.01f);
-    EXPECT_GE(h.ship().energy, std::min(1.0f, energy + 0.05f));
-    EXPECT_EQ(h.ship().force, ofPoint(0, 0, 0));
+    EXPECT_GE(h.ship.distance, distance + 1.0f);
+    EXPECT_LT(h.ship.distance, distance + 1.01f);
+    EXPECT_GE(h.ship.energy, std::min(1.0f, energy + 0.05f));
+    EXPECT_EQ(h.ship.force, ofPoint(0, 0, 0));
     EXPECT_EQ(screenTextIndex, 0);
-    expectScreenCycle(h, levelDoneLines(world.level, h.ship().distance), level == 0 || level == 10 ? 600 : 250);
-    h.tap(level % 2 ? int(OF_KEY_UP) : 'x');
-    EXPECT_EQ(h.state(), STATE_PLAYING);
+    expectScreenCycle(h, levelDoneLines(world.level), level == 0 || level == 10 ? 600 : 250);
+    h.runner.tap(level % 2 ? int(OF_KEY_UP) : 'x');
+    EXPECT_EQ(h.world.state, STATE_PLAYING);
     EXPECT_EQ(screenTextIndex, 0);
 }
 
-void expectFreshTitle(GameHarness& h) {
-    EXPECT_EQ(h.state(), STATE_TITLE);
+void expectFreshTitle(HeadlessGame& h) {
+    EXPECT_EQ(h.world.state, STATE_TITLE);
     EXPECT_EQ(screenTextIndex, 0);
-    EXPECT_EQ(h.ship().energy, 1.0f);
-    EXPECT_TRUE(h.ship().alive);
-    EXPECT_EQ(h.ship().distance, 0.0f);
-    EXPECT_EQ(h.ship().essencesCollected, 0);
-    expectWorldOfLevel(h.world(), 0);
-    EXPECT_EQ(h.world().goodEssenceCount, 2);
-    EXPECT_EQ(h.world().essencesToCollect, 2);
+    EXPECT_EQ(h.ship.energy, 1.0f);
+    EXPECT_TRUE(h.ship.alive);
+    EXPECT_EQ(h.ship.distance, 0.0f);
+    EXPECT_EQ(h.ship.essencesCollected, 0);
+    expectWorldOfLevel(h.world, 0);
+    EXPECT_EQ(h.world.goodEssenceCount, 2);
+    EXPECT_EQ(h.world.essencesToCollect, 2);
 }
 
 TEST(Playthrough, TitleEveryLevelWinAndRestart) {
-    GameHarness h;
     long long streamsBefore = ofGetNullSoundStats().setups, blocksBefore = ofGetNullSoundStats().blocks;
-    h.start();
+    HeadlessGame h(kFullHd);
     expectFreshTitle(h);
-    EXPECT_EQ(GameHarness::playsOf("tolvi_success_01.wav"), 1);
-    EXPECT_EQ(GameHarness::playsOf("tolvi_explosion_01.wav"), 0);
+    EXPECT_EQ(soundEventCount(kSuccessSound, ofSoundEvent::Play), 1);
+    EXPECT_EQ(soundEventCount(kExplosionSound, ofSoundEvent::Play), 0);
 
     h.frame();
     EXPECT_EQ(h.hudLabel(70), "Kalvora");
@@ -189,40 +203,40 @@ TEST(Playthrough, TitleEveryLevelWinAndRestart) {
     expectScreenCycle(h, {"KALVORA", " ", "PRESS ANY KEY\n TO BEGIN", " "}, 100);
     auto title = h.callsOf(ofDrawCall::TrueTypeString);
     ASSERT_EQ(title.size(), 1u);
-    EXPECT_NEAR(title[0]->points[0].x, 384, 0.01);
-    EXPECT_NEAR(title[0]->points[0].y, 540, 0.01);
-    EXPECT_EQ(title[0]->colour, (ofColor{0, 255, 0, 255}));
+    EXPECT_NEAR(title[0].points[0].x, 384, 0.01);
+    EXPECT_NEAR(title[0].points[0].y, 540, 0.01);
+    EXPECT_EQ(title[0].colour, (ofColor{0, 255, 0, 255}));
 
-    h.keyDown('q');
-    EXPECT_EQ(h.state(), STATE_TITLE) << "a press leaves the title";
-    h.keyUp('q');
-    ASSERT_EQ(h.state(), STATE_PLAYING);
+    h.runner.keyDown('q');
+    EXPECT_EQ(h.world.state, STATE_TITLE) << "a press leaves the title";
+    h.runner.keyUp('q');
+    ASSERT_EQ(h.world.state, STATE_PLAYING);
     h.frame();
-    EXPECT_EQ(h.screenLine(), "") << "a screen line drawn in play";
+    EXPECT_EQ(h.screenText(), "") << "a screen line drawn in play";
 
     RunTally tally;
     for (int level = 0; level <= 10; ++level) {
         ASSERT_NO_FATAL_FAILURE(playLevel(h, tally)) << "level " << level;
-        EXPECT_EQ(h.hudLabel(80), "level " + text(level + 1));
+        EXPECT_EQ(h.hudLabel(80), "level " + std::to_string(level + 1));
     }
     std::printf("[ run ] %d good essences collected, %d redeals, distance %g\n", tally.goodPickups,
-                tally.redeals, static_cast<double>(h.ship().distance));
+                tally.redeals, static_cast<double>(h.ship.distance));
     // The flight into a black hole can cross a good essence too, so the run may count more than
     // the tally of deliberate pickups; every one of them chimed once.
-    EXPECT_GE(h.ship().essencesCollected, tally.goodPickups);
-    EXPECT_EQ(GameHarness::playsOf("tolvi_success_01.wav"), 1 + h.ship().essencesCollected);
-    EXPECT_GE(GameHarness::playsOf("tolvi_explosion_01.wav"), tally.goodPickups);
+    EXPECT_GE(h.ship.essencesCollected, tally.goodPickups);
+    EXPECT_EQ(soundEventCount(kSuccessSound, ofSoundEvent::Play), 1 + h.ship.essencesCollected);
+    EXPECT_GE(soundEventCount(kExplosionSound, ofSoundEvent::Play), tally.goodPickups);
 
     // The first update played in level 11 ends the game in the won state.
     h.frame();
-    ASSERT_EQ(h.state(), STATE_WON);
-    EXPECT_EQ(h.world().level, 11);
-    expectScreenCycle(h, endLines(true, h.ship(), 11), 900);
+    ASSERT_EQ(h.world.state, STATE_WON);
+    EXPECT_EQ(h.world.level, 11);
+    expectScreenCycle(h, endLines(true, h.ship, 11), 900);
 
-    h.tap('x');
-    h.keyDown(' ');
-    EXPECT_EQ(h.state(), STATE_WON) << "only the release of space restarts";
-    h.keyUp(' ');
+    h.runner.tap('x');
+    h.runner.keyDown(' ');
+    EXPECT_EQ(h.world.state, STATE_WON) << "only the release of space restarts";
+    h.runner.keyUp(' ');
     expectFreshTitle(h);
 
     EXPECT_EQ(ofGetNullSoundStats().setups - streamsBefore, 1) << "the stream opens once, at frame 10";
@@ -232,45 +246,45 @@ TEST(Playthrough, TitleEveryLevelWinAndRestart) {
     long long closes = ofGetNullSoundStats().closes;
     h.exit();
     EXPECT_EQ(ofGetNullSoundStats().closes - closes, 1);
-    EXPECT_TRUE(h.world().planets.empty() && h.world().essences.empty() && h.world().particles.empty());
+    EXPECT_TRUE(h.world.planets.empty() && h.world.essences.empty() && h.world.particles.empty());
 }
 
 // Ship placement that ends the run: into a planet's body until a bump drains the last energy, or
 // onto a bad essence with almost no energy left.
 enum class Death { Bump, BadPickup };
 
-void dieByBump(GameHarness& h) {
-    h.keyDown(' ');   // held as thrust; its release on the game-over screen restarts
-    const Planet& planet = *h.world().planets.front();
-    for (int frame = 0; frame < 3000 && h.state() == STATE_PLAYING; ++frame) {
-        h.ship().energy = std::min(h.ship().energy, 0.0001f);
-        placeShip(h.ship(), planet.pos + ofPoint(planet.radius * 0.5f, 0));
+void dieByBump(HeadlessGame& h) {
+    h.runner.keyDown(' ');   // held as thrust; its release on the game-over screen restarts
+    const Planet& planet = *h.world.planets.front();
+    for (int frame = 0; frame < 3000 && h.world.state == STATE_PLAYING; ++frame) {
+        h.ship.energy = std::min(h.ship.energy, 0.0001f);
+        placeShip(h.ship, planet.pos + ofPoint(planet.radius * 0.5f, 0));
         h.frame();
     }
 }
 
-void dieByBadPickup(GameHarness& h) {
-    Universe& world = h.world();
+void dieByBadPickup(HeadlessGame& h) {
+    Universe& world = h.world;
     world.level = 3;   // noise planets, so bad essences, as from a level-up
     world.setLevelBounds();
     world.createPlanets();
     world.createEssences();
     Essence* bad = nullptr;
     for (int deal = 0; deal < 200 && !bad; ++deal) {
-        h.tap('g');
+        h.runner.tap('g');
         bad = reachableEssence(world, false);
         for (const Essence* other : world.essences)
             if (bad && other->good && (other->pos - bad->pos).length() < 400) bad = nullptr;
     }
     ASSERT_NE(bad, nullptr) << "no bad essence dealt at level 3";
-    int quota = world.essencesToCollect, collected = h.ship().essencesCollected;
-    int booms = GameHarness::playsOf("tolvi_explosion_01.wav");
-    h.ship().energy = 0.0001f;
-    placeShip(h.ship(), bad->pos);
+    int quota = world.essencesToCollect, collected = h.ship.essencesCollected;
+    int booms = soundEventCount(kExplosionSound, ofSoundEvent::Play);
+    h.ship.energy = 0.0001f;
+    placeShip(h.ship, bad->pos);
     h.frame();
     EXPECT_EQ(world.essencesToCollect, quota);
-    EXPECT_EQ(h.ship().essencesCollected, collected);
-    EXPECT_GE(GameHarness::playsOf("tolvi_explosion_01.wav") - booms, 2);
+    EXPECT_EQ(h.ship.essencesCollected, collected);
+    EXPECT_GE(soundEventCount(kExplosionSound, ofSoundEvent::Play) - booms, 2);
 }
 
 void PrintTo(Death death, std::ostream* out) { *out << (death == Death::Bump ? "Bump" : "BadPickup"); }
@@ -278,39 +292,38 @@ void PrintTo(Death death, std::ostream* out) { *out << (death == Death::Bump ? "
 class GameOver : public ::testing::TestWithParam<Death> {};
 
 TEST_P(GameOver, ShowsTheRunAndSpaceRestarts) {
-    GameHarness h;
-    h.start();
-    h.tap('a');
-    ASSERT_EQ(h.state(), STATE_PLAYING);
-    Essence* first = reachableEssence(h.world(), true);
+    HeadlessGame h(kFullHd);
+    h.runner.tap('a');
+    ASSERT_EQ(h.world.state, STATE_PLAYING);
+    Essence* first = reachableEssence(h.world, true);
     ASSERT_NE(first, nullptr);
-    placeShip(h.ship(), first->pos);
+    placeShip(h.ship, first->pos);
     h.frame();
-    ASSERT_GE(h.ship().essencesCollected, 1) << "both of level 0's essences may lie under the ship";
+    ASSERT_GE(h.ship.essencesCollected, 1) << "both of level 0's essences may lie under the ship";
 
     if (GetParam() == Death::Bump) dieByBump(h);
     else ASSERT_NO_FATAL_FAILURE(dieByBadPickup(h));
-    ASSERT_EQ(h.state(), STATE_GAME_OVER);
-    EXPECT_FALSE(h.ship().alive);
-    EXPECT_EQ(h.ship().energy, 0.0f);
+    ASSERT_EQ(h.world.state, STATE_GAME_OVER);
+    EXPECT_FALSE(h.ship.alive);
+    EXPECT_EQ(h.ship.energy, 0.0f);
     EXPECT_EQ(screenTextIndex, 0);
-    int level = h.world().level;
-    float side = h.world().bounds.size.x;
+    int level = h.world.level;
+    float side = h.world.bounds.size.x;
 
-    expectScreenCycle(h, endLines(false, h.ship(), level), 900);
+    expectScreenCycle(h, endLines(false, h.ship, level), 900);
     EXPECT_EQ(h.hudLabel(90), "energy 0");
-    h.tap('x');
-    h.tap('n');
-    EXPECT_EQ(h.state(), STATE_GAME_OVER);
-    EXPECT_EQ(static_cast<int>(h.world().planets.size()), planetsForLevel(level)) << "'n' acted outside play";
-    bool thrustHeld = h.ship().thrusting;
-    h.keyUp(' ');
+    h.runner.tap('x');
+    h.runner.tap('n');
+    EXPECT_EQ(h.world.state, STATE_GAME_OVER);
+    EXPECT_EQ(static_cast<int>(h.world.planets.size()), kLevels[level].planets) << "'n' acted outside play";
+    bool thrustHeld = h.ship.thrusting;
+    h.runner.keyUp(' ');
     expectFreshTitle(h);
-    EXPECT_EQ(h.ship().thrusting, thrustHeld) << "a restart cleared a key flag";
-    EXPECT_GE(h.ship().pos.x, 0.0f);
-    EXPECT_LT(h.ship().pos.x, side);
-    EXPECT_GE(h.ship().pos.y, 0.0f);
-    EXPECT_LT(h.ship().pos.y, side);
+    EXPECT_EQ(h.ship.thrusting, thrustHeld) << "a restart cleared a key flag";
+    EXPECT_GE(h.ship.pos.x, 0.0f);
+    EXPECT_LT(h.ship.pos.x, side);
+    EXPECT_GE(h.ship.pos.y, 0.0f);
+    EXPECT_LT(h.ship.pos.y, side);
     expectScreenCycle(h, {"KALVORA", " ", "PRESS ANY KEY\n TO BEGIN"}, 100);
 }
 
@@ -320,15 +333,14 @@ INSTANTIATE_TEST_SUITE_P(Playthrough, GameOver, ::testing::Values(Death::Bump, D
 // The gravity law has no direction at a body's very centre; a ship put there must not turn into
 // NaN, which would lose it for the rest of the run.
 TEST(Playthrough, ShipOnTheOpenBlackHolesCentreStaysFinite) {
-    GameHarness h;
-    h.start();
-    h.tap('x');
+    HeadlessGame h(kFullHd);
+    h.runner.tap('x');
     RunTally tally;
     ASSERT_NO_FATAL_FAILURE(collectQuota(h, tally));
-    placeShip(h.ship(), h.world().blackHole.pos);
+    placeShip(h.ship, h.world.blackHole.pos);
     for (int frame = 0; frame < 120; ++frame) {
         h.frame();
-        ASSERT_TRUE(finite(h.ship().pos) && finite(h.ship().vel) && finite(h.ship().force)) << "frame " << frame;
+        ASSERT_TRUE(isFinite(h.ship.pos) && isFinite(h.ship.vel) && isFinite(h.ship.force)) << "frame " << frame;
     }
 }
 

@@ -2,7 +2,6 @@
 // the shared index's timing, the values shown after real transitions, and a missing font.
 
 #include <algorithm>
-#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +26,7 @@ std::string lineShown(HeadlessGame& game, int index) {
 // Every line of a screen, on two window sizes, at a fifth of the width and half the height.
 void expectScreenLines(int state, const std::vector<std::string>& lines) {
     for (const Window& window : kWindows) {
-        HeadlessGame game(window.width, window.height);
+        HeadlessGame game(GameOptions().window(window.width, window.height));
         game.world.state = state;
         game.world.level = 3;
         game.world.ship.distance = 2.5f;
@@ -185,23 +184,19 @@ TEST(ScreenValues, DistancesAreWrittenInShortestForm) {
 
 // Without the font the screens stay blank and say so on every call; world and HUD still draw.
 TEST(Screens, AMissingFontDrawsNoTextAndLogsEachTime) {
-    std::filesystem::path empty = std::filesystem::temp_directory_path() / "kalvora-no-font";
-    std::filesystem::create_directories(empty);
-    int reports = 0;
-    ofSetLogSink([&](ofLogLevel level, const std::string& message) {
-        if (level == OF_LOG_ERROR && message.find("font not allocated") != std::string::npos) reports++;
-    });
-    {
-        HeadlessGame game(1280, 720, empty.string());
-        for (int state : {STATE_TITLE, STATE_LEVEL_DONE, STATE_GAME_OVER, STATE_WON}) {
-            game.world.state = state;
-            reports = 0;
-            lineShown(game, 0);
-            EXPECT_EQ(reports, 1) << state;
-            EXPECT_TRUE(game.callsOf(ofDrawCall::TrueTypeString).empty());
-            EXPECT_FALSE(game.callsOf(ofDrawCall::Polygon).empty());
-            EXPECT_EQ(game.callsOf(ofDrawCall::BitmapString).size(), 6u);
-        }
+    ScratchFolder empty;
+    HeadlessGame game(GameOptions().data(empty.path));
+    for (int state : {STATE_TITLE, STATE_LEVEL_DONE, STATE_GAME_OVER, STATE_WON}) {
+        game.world.state = state;
+        game.log.clear();
+        lineShown(game, 0);
+        const std::vector<std::string> errors = game.log.messages();
+        EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                                [](const std::string& e) { return e.find("font not allocated") != std::string::npos; }),
+                  1)
+            << state;
+        EXPECT_TRUE(game.callsOf(ofDrawCall::TrueTypeString).empty());
+        EXPECT_FALSE(game.callsOf(ofDrawCall::Polygon).empty());
+        EXPECT_EQ(game.callsOf(ofDrawCall::BitmapString).size(), 6u);
     }
-    ofSetLogSink(nullptr);
 }

@@ -38,14 +38,14 @@ TEST(Shell, OpensTheStreamOnceAtFrameTenInAnyState) {
         StreamCounts counts;
         HeadlessGame game;
         game.world.state = state;
-        game.runner.frames(9);   // updates at frames 1 to 9
+        game.frames(9);   // updates at frames 1 to 9
         EXPECT_EQ(counts.newSetups(), 0);
         EXPECT_EQ(game.app->blocksMixed.load(), 0) << "no audio before frame 10";
-        game.runner.frame();     // the update at frame 10
+        game.frame();     // the update at frame 10
         EXPECT_EQ(ofGetFrameNum(), 10);
         EXPECT_EQ(counts.newSetups(), 1);
         EXPECT_TRUE(game.waitForBlocksAbove(0));
-        game.runner.frames(60);
+        game.frames(60);
         EXPECT_EQ(counts.newSetups(), 1);
     }
 }
@@ -53,10 +53,10 @@ TEST(Shell, OpensTheStreamOnceAtFrameTenInAnyState) {
 TEST(Shell, EscapeBeforeFrameTenEmptiesTheListsWithoutAStream) {
     StreamCounts counts;
     HeadlessGame game;
-    game.runner.frames(5);
+    game.frames(5);
     game.runner.keyDown(OF_KEY_ESC);
     EXPECT_EQ(game.world.state, STATE_TITLE);
-    game.app->onExit();
+    game.exit();
     expectListsEmpty(game.world);
     EXPECT_EQ(counts.newSetups(), 0);
     EXPECT_EQ(counts.newCloses(), 0);
@@ -67,9 +67,9 @@ TEST(Shell, EscapeBeforeFrameTenEmptiesTheListsWithoutAStream) {
 TEST(Shell, ExitStopsTheMusicBeforeTheListsGo) {
     StreamCounts counts;
     HeadlessGame game;
-    game.runner.frames(12);
+    game.frames(12);
     ASSERT_TRUE(game.waitForBlocksAbove(2));
-    game.app->onExit();
+    game.exit();
     long mixed = game.app->blocksMixed.load();
     EXPECT_EQ(counts.newCloses(), 1);
     expectListsEmpty(game.world);

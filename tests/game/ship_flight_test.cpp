@@ -71,6 +71,19 @@ TEST_F(ShipTest, ThrustFromRestReachesTheVelocityLimitInTheSixthFrame) {
     EXPECT_FLOAT_EQ(ship.vel.length(), 20);
 }
 
+// The velocity is limited before the ship moves by it: coasting at (30, 40), 50 long, the ship
+// moves by (12, 16) and travels 28 units in the city-block count.
+TEST_F(ShipTest, TheShipMovesByItsVelocityOnlyOnceItIsLimitedTo20) {
+    Ship& ship = shipAt(2000, 2000);
+    ship.vel = ofPoint(30, 40, 0);
+    ship.update();
+    EXPECT_NEAR(ship.vel.x, 12, 1e-4);
+    EXPECT_NEAR(ship.vel.y, 16, 1e-4);
+    EXPECT_NEAR(ship.pos.x, 2012, 1e-3);
+    EXPECT_NEAR(ship.pos.y, 2016, 1e-3);
+    EXPECT_NEAR(ship.distance, 0.0028, 1e-7);
+}
+
 TEST_F(ShipTest, TheBodiesPullIsLimitedBeforeTheThrustJoinsIt) {
     Ship& ship = shipAt(2000, 2000);
     addPlanet(2600, 2000, 500, true);   // pull 500 * 50 / 600, about 41.7
@@ -174,7 +187,7 @@ TEST_F(ShipTest, ABumpDrainsScattersDebrisAroundTheShipAndSounds) {
     ASSERT_EQ(world->particles.size(), count);
     for (const Particle* particle : world->particles)
         EXPECT_NEAR(planeDistance(particle->pos, ofPoint(2000, 2000)), 550, 0.01);
-    const auto events = soundEvents("sounds/tolvi_explosion_01.wav");
+    const auto events = soundEvents(kExplosionSound);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, ofSoundEvent::Speed);
     EXPECT_EQ(events[0].value, playbackSpeed);
@@ -201,7 +214,7 @@ TEST_F(ShipTest, ContactGrowsTheShakeAndLeavingItStopsIt) {
     }
     EXPECT_GT(bumps, 0);
     EXPECT_LT(bumps, 40);
-    EXPECT_EQ(soundEvents("sounds/tolvi_explosion_01.wav").size(), 2u * bumps);
+    EXPECT_EQ(soundEvents(kExplosionSound).size(), 2u * bumps);
     ship.pos = ofPoint(4000, 4000, 0);
     ship.update();
     EXPECT_FALSE(ship.touching);

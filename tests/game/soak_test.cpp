@@ -1,8 +1,9 @@
-// Ten simulated minutes of play per run, with random key presses and releases, while a second
-// thread mixes audio blocks back to back (beside the null device's own audio thread) to stress
-// Universe::mutex. Every frame the world must hold only finite numbers and a known state; in
-// a normal build the heap in use, less what the live game objects hold, must end where it stood after
-// the first minute.
+// 36000 frames of play per run, ten minutes of game time at 60 frames a second but run as fast as
+// the machine goes (seconds in a normal build, half a minute under a sanitizer), with random key
+// presses and releases, while a second thread mixes audio blocks back to back (beside the null
+// device's own audio thread) to stress Universe::mutex. Every frame the world must hold only finite
+// numbers and a known state; in a normal build the heap in use, less what the live game objects
+// hold, must end where it stood after the first minute of game time.
 //
 // Besides the keys, a pilot puts the ship on an essence now and then, and into the black hole
 // once it is open, so that pickups, level-ups, deaths and restarts also happen under the audio
@@ -20,7 +21,7 @@
 #include <set>
 #include <thread>
 
-#include "tests/game/harness.h"
+#include "tests/game/test_support.h"
 
 namespace {
 
@@ -105,30 +106,30 @@ const int kKeys[] = {OF_KEY_LEFT, OF_KEY_UP, OF_KEY_RIGHT, OF_KEY_DOWN, 'w', 'a'
 
 // About one key event every eight frames: a press of a key not held, else its release; now and
 // then a stray release of a key that was never pressed.
-void randomKeyEvent(GameHarness& h, std::mt19937& random, std::set<int>& held) {
+void randomKeyEvent(HeadlessGame& h, std::mt19937& random, std::set<int>& held) {
     if (random() % 8 != 0) return;
     int key = kKeys[random() % std::size(kKeys)];
     if (held.count(key) || random() % 16 == 0) {
-        h.keyUp(key);
+        h.runner.keyUp(key);
         held.erase(key);
     } else {
-        h.keyDown(key);
+        h.runner.keyDown(key);
         held.insert(key);
     }
 }
 
 // Every 600 frames: into the open black hole, else onto a random essence. Every 6000 frames the
 // tank is all but emptied, so that the next bump or pickup ends the run.
-void pilot(GameHarness& h, int frame, std::mt19937& random) {
-    Universe& world = h.world();
+void pilot(HeadlessGame& h, int frame, std::mt19937& random) {
+    Universe& world = h.world;
     if (frame % 600 != 0 || world.state != STATE_PLAYING) return;
-    if (frame % 6000 == 0) h.ship().energy = 0.0001f;
-    if (world.blackHole.isOpen) placeShip(h.ship(), world.blackHole.pos + ofPoint(15, 0));
-    else if (!world.essences.empty()) placeShip(h.ship(), world.essences[random() % world.essences.size()]->pos);
+    if (frame % 6000 == 0) h.ship.energy = 0.0001f;
+    if (world.blackHole.isOpen) placeShip(h.ship, world.blackHole.pos + ofPoint(15, 0));
+    else if (!world.essences.empty()) placeShip(h.ship, world.essences[random() % world.essences.size()]->pos);
 }
 
 #define EXPECT_FINITE(value) ASSERT_TRUE(std::isfinite(value)) << #value << " at frame " << frame
-#define EXPECT_FINITE_POINT(point) ASSERT_TRUE(finite(point)) << #point << " at frame " << frame
+#define EXPECT_FINITE_POINT(point) ASSERT_TRUE(isFinite(point)) << #point << " at frame " << frame
 
 void checkBodies(const Universe& world, int frame) {
     for (const Planet* p : world.planets) {
@@ -188,13 +189,12 @@ void buildLevel(Universe& world, int level) {
 
 class Soak : public ::testing::TestWithParam<int> {};
 
-TEST_P(Soak, TenMinutesOfRandomKeysWithAudio) {
+TEST_P(Soak, ThirtySixThousandFramesOfRandomKeysWithAudio) {
     const int level = GetParam();
     const unsigned seed = 20240 + level;
     ofSeedRandom(seed);
-    GameHarness h(false);
-    h.start();
-    buildLevel(h.world(), level);
+    HeadlessGame h(GameOptions().window(1920, 1080).withoutDrawCalls());
+    buildLevel(h.world, level);
     std::mt19937 random(seed);
     std::set<int> held;
     size_t peakParticles = 0, heapAfterMinute = 0;
@@ -207,32 +207,32 @@ TEST_P(Soak, TenMinutesOfRandomKeysWithAudio) {
         pilot(h, frame, random);
         h.frame();
         ofClearSilentSoundEvents();   // the test backend's log would grow with every frame
-        ASSERT_NO_FATAL_FAILURE(checkWorld(h.world(), frame)) << "seed " << seed;
-        peakParticles = std::max(peakParticles, h.world().particles.size());
-        states[h.state()]++;
-        topLevel = std::max(topLevel, h.world().level);
-        if (frame == kFramesPerMinute && !kSanitized) heapAfterMinute = heapBesideLiveObjects(h.world());
+        ASSERT_NO_FATAL_FAILURE(checkWorld(h.world, frame)) << "seed " << seed;
+        peakParticles = std::max(peakParticles, h.world.particles.size());
+        states[h.world.state]++;
+        topLevel = std::max(topLevel, h.world.level);
+        if (frame == kFramesPerMinute && !kSanitized) heapAfterMinute = heapBesideLiveObjects(h.world);
     }
     hammer.stop();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    size_t heapAtEnd = kSanitized ? 0 : heapBesideLiveObjects(h.world());
+    size_t heapAtEnd = kSanitized ? 0 : heapBesideLiveObjects(h.world);
     std::printf("[ soak ] level %d, seed %u: %d frames in %.1f s; peak particles %zu; heap beside live objects after 1 min "
-                "%zu B, at end %zu B (0: not measured); %lld hammer blocks; frames per state %d/%d/%d/%d/%d; top level %d; %lld log lines\n",
+                "%zu B, at end %zu B (0: not measured); %lld hammer blocks; frames per state %d/%d/%d/%d/%d; top level %d; %zu log lines\n",
                 level, seed, kFrames, seconds, peakParticles, heapAfterMinute, heapAtEnd, hammer.blocks(),
-                states[0], states[1], states[2], states[3], states[4], topLevel, h.logCount());
+                states[0], states[1], states[2], states[3], states[4], topLevel, h.log.snapshot().size());
     RecordProperty("peakParticles", static_cast<int>(peakParticles));
     RecordProperty("seconds", std::to_string(seconds));
     EXPECT_TRUE(hammer.allFinite()) << "a mixed sample was NaN or infinite";
     EXPECT_TRUE(hammer.tailsSilent()) << "frames past 256 of a long block were written";
     EXPECT_GT(hammer.blocks(), 0);
     EXPECT_GT(states[STATE_PLAYING], 0);
-    for (const LogLine& line : h.logLines())
-        EXPECT_LT(line.level, OF_LOG_WARNING) << ofGetLogLevelName(line.level) << ": " << line.message;
+    for (const auto& [level, message] : h.log.snapshot())
+        EXPECT_LT(level, OF_LOG_WARNING) << ofGetLogLevelName(level) << ": " << message;
     if (!kSanitized) {
         EXPECT_LE(heapAtEnd, heapAfterMinute + kHeapMargin) << "heap grew over nine minutes";
     }
     h.exit();
-    EXPECT_TRUE(h.world().planets.empty() && h.world().particles.empty() && h.world().essences.empty());
+    EXPECT_TRUE(h.world.planets.empty() && h.world.particles.empty() && h.world.essences.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Soak, ::testing::Values(0, 5, 11),

@@ -1,11 +1,15 @@
 #pragma once
-// The game without a window, GPU or sound card: the recording renderer, the silent sound backend
-// (whose null stream still calls the app's audio output on its own thread from frame 10 on) and
-// the built data folder. The app counts the blocks it has mixed, so tests can see when the audio
-// thread has run and that it stops at exit.
+// The game without a window, a GPU or a sound card, for the game's tests.
+//
+// HeadlessKit is the kit's part: the recording renderer made current, the silent sound backend
+// with its record cleared (its null stream still calls an app's audio output on a thread of its
+// own once opened), the data folder, and everything logged collected. HeadlessGame adds the
+// application and the headless runner, and behaves like a fresh program start each time: frame
+// number 0, the shared screen line back at 0.
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,7 +19,37 @@
 #include "kit/ofHeadless.h"
 #include "kit/ofRecordingRenderer.h"
 #include "kit/ofTesting.h"
+#include "tests/kit/support.h"
 
+inline const std::string kThrustSound = "sounds/tolvi_thrust_01.wav";
+inline const std::string kSuccessSound = "sounds/tolvi_success_01.wav";
+inline const std::string kExplosionSound = "sounds/tolvi_explosion_01.wav";
+
+class HeadlessKit {
+public:
+    // With keepDrawCalls false the renderer records nothing (long runs).
+    explicit HeadlessKit(const std::string& dataRoot = KALVORA_DATA_DIR, bool keepDrawCalls = true)
+        : renderer(std::make_shared<ofRecordingRenderer>(keepDrawCalls)) {
+        ofSetCurrentRenderer(renderer);
+        ofUseHeadlessSound();
+        ofClearSilentSoundEvents();
+        ofSetDataPathRoot(dataRoot);
+    }
+
+    std::shared_ptr<ofRecordingRenderer> renderer;
+    LogCollector log;
+
+    // The recorded calls of one kind, in drawing order.
+    std::vector<ofDrawCall> callsOf(ofDrawCall::Kind kind) const {
+        std::vector<ofDrawCall> found;
+        for (const ofDrawCall& call : renderer->calls)
+            if (call.kind == kind) found.push_back(call);
+        return found;
+    }
+};
+
+// Counts the blocks it has mixed, so that tests can see when the audio thread has run and that it
+// stops at exit.
 class CountingKalvora : public Kalvora {
 public:
     std::atomic<long> blocksMixed{0};
@@ -25,45 +59,84 @@ public:
     }
 };
 
-struct HeadlessGame {
-    std::shared_ptr<ofRecordingRenderer> renderer = std::make_shared<ofRecordingRenderer>();
-    std::unique_ptr<CountingKalvora> app = std::make_unique<CountingKalvora>();
+// How a HeadlessGame is made: GameOptions().window(1920, 1080).unstarted() and the like.
+struct GameOptions {
+    int width = 1280;
+    int height = 720;
+    std::string dataRoot = KALVORA_DATA_DIR;
+    bool start = true;           // onStart and the update at frame 0 in the constructor
+    bool keepDrawCalls = true;
+
+    GameOptions& window(int w, int h) {
+        width = w;
+        height = h;
+        return *this;
+    }
+    GameOptions& data(const std::string& root) {
+        dataRoot = root;
+        return *this;
+    }
+    GameOptions& unstarted() {
+        start = false;
+        return *this;
+    }
+    GameOptions& withoutDrawCalls() {
+        keepDrawCalls = false;
+        return *this;
+    }
+};
+
+class HeadlessGame : public HeadlessKit {
+public:
+    std::unique_ptr<CountingKalvora> app = std::make_unique<CountingKalvora>();   // value-initialised, as main makes it
     ofHeadlessRunner runner;
     Universe& world;
+    Ship& ship;
 
-    // Runs the start-up (onStart, then the update at frame 0) unless told not to.
-    explicit HeadlessGame(int width = 1280, int height = 720, const std::string& dataRoot = KALVORA_DATA_DIR,
-                          bool start = true)
-        : runner(*app, width, height), world(app->universe) {
-        ofSetCurrentRenderer(renderer);
-        ofUseHeadlessSound();
-        ofSetDataPathRoot(dataRoot);
-        ofClearSilentSoundEvents();
+    explicit HeadlessGame(const GameOptions& options = GameOptions())
+        : HeadlessKit(options.dataRoot, options.keepDrawCalls),
+          runner(*app, options.width, options.height),
+          world(app->universe),
+          ship(app->universe.ship) {
         screenTextIndex = 0;
         runner.setFrameNum(0);
-        if (start) runner.start();
+        if (options.start) runner.start();
     }
+    ~HeadlessGame() { exit(); }
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
 
-    // As the kit at exit: onExit stops the stream before the app is destroyed.
-    ~HeadlessGame() { app->onExit(); }
-
-    // One frame with only its own draw calls recorded.
+    // One frame (its draw, then the next update) with only its own draw calls recorded.
     void frame() {
         renderer->clear();
         runner.frame();
     }
-
-    std::vector<ofDrawCall> callsOf(ofDrawCall::Kind kind) const {
-        std::vector<ofDrawCall> found;
-        for (const ofDrawCall& call : renderer->calls)
-            if (call.kind == kind) found.push_back(call);
-        return found;
+    void frames(int count) {
+        for (int i = 0; i < count; i++) frame();
     }
+
+    // The kit's exit path, once: onExit closes the stream before the lists are emptied.
+    void exit() {
+        if (exited_) return;
+        exited_ = true;
+        app->onExit();
+    }
+
+    // The frame number the last frame was drawn with.
+    static int lastDrawnFrame() { return ofGetFrameNum() - 1; }
 
     // The text screen's line of the last frame; "" when none was drawn.
     std::string screenText() const {
         std::vector<ofDrawCall> texts = callsOf(ofDrawCall::TrueTypeString);
         return texts.empty() ? "" : texts.back().text;
+    }
+
+    // The HUD label drawn at window pixel (5, y) in the last frame.
+    std::string hudLabel(float y) const {
+        for (const ofDrawCall& call : callsOf(ofDrawCall::BitmapString))
+            if (!call.points.empty() && std::fabs(call.points[0].x - 5) < 0.5f && std::fabs(call.points[0].y - y) < 0.5f)
+                return call.text;
+        return "<no label at y " + std::to_string(y) + ">";
     }
 
     // Waits (up to a few seconds) until the audio thread has mixed more than `count` blocks.
@@ -75,18 +148,28 @@ struct HeadlessGame {
         }
         return true;
     }
+
+private:
+    bool exited_ = false;
 };
+
+inline bool isFinite(const ofPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// Puts the ship, at rest and without thrust, where the next update will start it from.
+inline void placeShip(Ship& ship, const ofPoint& where) {
+    ship.pos = where;
+    ship.vel = ofPoint();
+    ship.speed = 0;
+}
 
 // A world in which the ship stands still under Ship::update: no planets or essences, a black hole
 // without body or reach, a ship without radius, motion or keys. Tests then place the ship exactly.
 inline void calmWorld(Universe& world) {
     {
         Poco::Mutex::ScopedLock lock(world.mutex);
-        for (Planet* planet : world.planets) delete planet;
-        world.planets.clear();
+        deleteAll(world.planets);
     }
-    for (Essence* essence : world.essences) delete essence;
-    world.essences.clear();
+    deleteAll(world.essences);
     world.blackHole.radius = 0;
     world.blackHole.reach = 0;
     world.blackHole.reachSq = 0;
@@ -108,22 +191,22 @@ inline void besideOpenBlackHole(Universe& world) {
     world.ship.pos = world.blackHole.pos + ofPoint(1, 1, 0);
 }
 
-// Counts the silent backend's events of one kind for one file.
-inline int soundEvents(const std::string& path, ofSoundEvent::Kind kind) {
-    int count = 0;
+// The silent backend's events for the player loaded from path, in order.
+inline std::vector<ofSoundEvent> soundEvents(const std::string& path) {
+    std::vector<ofSoundEvent> found;
     for (const ofSoundEvent& event : ofSilentSoundEvents())
-        if (event.path == path && event.kind == kind) count++;
-    return count;
+        if (event.path == path) found.push_back(event);
+    return found;
 }
 
-// The values of the silent backend's events of one kind for one file, in order.
+// The values of that player's events of one kind, in order.
 inline std::vector<float> soundEventValues(const std::string& path, ofSoundEvent::Kind kind) {
     std::vector<float> values;
-    for (const ofSoundEvent& event : ofSilentSoundEvents())
-        if (event.path == path && event.kind == kind) values.push_back(event.value);
+    for (const ofSoundEvent& event : soundEvents(path))
+        if (event.kind == kind) values.push_back(event.value);
     return values;
 }
 
-inline const std::string kThrustSound = "sounds/tolvi_thrust_01.wav";
-inline const std::string kSuccessSound = "sounds/tolvi_success_01.wav";
-inline const std::string kExplosionSound = "sounds/tolvi_explosion_01.wav";
+inline int soundEventCount(const std::string& path, ofSoundEvent::Kind kind) {
+    return static_cast<int>(soundEventValues(path, kind).size());
+}

@@ -108,7 +108,7 @@ TEST(StateMachine, LevelUpKeepsTheShipsMotionFlagsAndDebris) {
     world.particles.push_back(new Particle());
     world.particles.back()->init(&world, ship.pos + ofPoint(4000, 0, 0), ofPoint(0, 0, 0));
     world.particles.back()->life = 100;
-    ofPoint cameraBefore = world.camera;
+    world.camera = ofPoint(2500, 2500, 1800);
 
     game.app->onUpdate();
 
@@ -126,7 +126,9 @@ TEST(StateMachine, LevelUpKeepsTheShipsMotionFlagsAndDebris) {
     EXPECT_FALSE(ship.thrusting || ship.turningRight);
     EXPECT_EQ(world.particles.size(), 1u);
     EXPECT_NE(world.camera.x, world.bounds.center.x) << "the camera is not recentred";
-    EXPECT_NEAR(world.camera.x, cameraBefore.x + (ship.pos.x - cameraBefore.x) * 0.052, 0.01);
+    // From (2500, 2500) 5.2 % of the way toward the ship, which crept from (1002, 1000).
+    EXPECT_NEAR(world.camera.x, 2422.10, 0.01);
+    EXPECT_NEAR(world.camera.y, 2422.00, 0.01);
     EXPECT_EQ(screenTextIndex, 0);
 }
 
@@ -178,22 +180,33 @@ TEST(StateMachine, RestartDrawsYThenXOverTheEndedLevelsField) {
     EXPECT_EQ(world.camera, camera);
 }
 
-// In play the thrust loop follows the speed; on the screens it keeps the last playing volume.
+// In play the thrust loop follows the speed the update leaves, 0.01 at rest to 2.0 at 55; on the
+// screens it keeps the last playing volume.
 TEST(Update, ThrustVolumeFollowsTheSpeedOnlyInPlay) {
+    struct Case { float speedBefore; float volume; };
+    // Without keys the update only damps the speed: 20 becomes 19.3, and 100 the limit of 55.
+    const Case cases[] = {{0, 0.01f}, {20, 0.708309f}, {100, 2.0f}};
+    for (const Case& c : cases) {
+        HeadlessGame game;
+        Universe& world = game.world;
+        calmWorld(world);
+        world.ship.pos = ofPoint(3000, 3000, 0);
+        world.ship.speed = c.speedBefore;
+        world.state = STATE_PLAYING;
+        ofClearSilentSoundEvents();
+        game.app->onUpdate();
+        const std::vector<float> volumes = soundEventValues(kThrustSound, ofSoundEvent::Volume);
+        ASSERT_EQ(volumes.size(), 1u) << c.speedBefore;
+        EXPECT_NEAR(volumes[0], c.volume, 1e-6) << c.speedBefore;
+    }
     HeadlessGame game;
-    Universe& world = game.world;
-    calmWorld(world);
-    world.ship.pos = ofPoint(3000, 3000, 0);
-    world.state = STATE_PLAYING;
-    world.ship.thrusting = true;
-    for (int i = 0; i < 20; i++) game.app->onUpdate();
-    std::vector<float> volumes = soundEventValues(kThrustSound, ofSoundEvent::Volume);
-    ASSERT_EQ(volumes.size(), 21u);
-    EXPECT_FLOAT_EQ(volumes.back(), 0.01f + world.ship.speed / 55.0f * 1.99f);
-    EXPECT_GT(volumes.back(), 0.6f);
-    world.state = STATE_GAME_OVER;
-    for (int i = 0; i < 5; i++) game.app->onUpdate();
-    EXPECT_EQ(soundEventValues(kThrustSound, ofSoundEvent::Volume).size(), 21u);
+    game.world.state = STATE_PLAYING;
+    game.world.ship.thrusting = true;
+    game.frames(20);
+    const size_t playing = soundEventValues(kThrustSound, ofSoundEvent::Volume).size();
+    game.world.state = STATE_GAME_OVER;
+    game.frames(5);
+    EXPECT_EQ(soundEventValues(kThrustSound, ofSoundEvent::Volume).size(), playing);
 }
 
 // A faded particle leaves in the update that fades it; the one after it is still aged.
@@ -240,16 +253,17 @@ TEST(Camera, FollowsTheShipAndShakesOnContact) {
     EXPECT_FLOAT_EQ(world.camera.y, 1948 + dy);
 }
 
-// The zoom target: 1200 at rest, 160 more per unit of |speed|, at most 5500 (from 26.875 on).
+// The zoom target: 1200 at rest, 160 more per unit of |speed|, at most 5500 (from 26.875 on); the
+// camera climbs 0.725 % of the way to it in one update: from 1800 toward 1200, 2800 or 5500.
 TEST(Camera, ZoomsOutWithTheSpeed) {
-    const std::pair<float, float> cases[] = {{0, 1200}, {10, 2800}, {-10, 2800}, {26.875f, 5500}, {30, 5500},
-                                             {-55, 5500}};
-    for (auto [speed, target] : cases) {
+    const std::pair<float, float> cases[] = {{0, 1795.65f},      {10, 1807.25f}, {-10, 1807.25f},
+                                             {26.875f, 1826.825f}, {30, 1826.825f}, {-55, 1826.825f}};
+    for (auto [speed, height] : cases) {
         SCOPED_TRACE(speed);
         HeadlessGame game;
         game.world.ship.speed = speed;
         game.world.camera.z = 1800;
         game.app->onUpdate();
-        EXPECT_FLOAT_EQ(game.world.camera.z, 1800 + (target - 1800) * 0.00725f);
+        EXPECT_FLOAT_EQ(game.world.camera.z, height);
     }
 }

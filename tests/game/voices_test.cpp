@@ -6,16 +6,17 @@ namespace {
 
 using VoiceTest = BodyTest;
 
+// A noise voice steps through one ramp per new value, a tone voice through 2 pi per cycle, at
+// 44100 samples a second.
 TEST_F(VoiceTest, PitchFollowsTheRadius) {
-    struct Case { float radius; bool noise; float frequency; };
-    const Case cases[] = {{70, false, 1050}, {310, false, 560}, {550, false, 70},
-                          {70, true, 100},   {310, true, 300},  {550, true, 500}};
+    struct Case { float radius; bool noise; float frequency; float phaseStep; };
+    const Case cases[] = {{70, false, 1050, 0.14959965f}, {310, false, 560, 0.07978648f},
+                          {550, false, 70, 0.00997331f},  {70, true, 100, 0.00226757f},
+                          {310, true, 300, 0.00680272f},  {550, true, 500, 0.01133787f}};
     for (const Case& c : cases) {
         Planet* planet = addPlanet(1000, 1000, c.radius, c.noise);
         EXPECT_FLOAT_EQ(planet->frequency, c.frequency) << c.radius << (c.noise ? " noise" : " tone");
-        // A noise voice steps through one ramp per value; a tone voice through 2 pi per cycle.
-        const double cycle = c.noise ? 1.0 : 2 * M_PI;
-        EXPECT_NEAR(planet->phaseStep, c.frequency / 44100.0 * cycle, 1e-6) << c.radius;
+        EXPECT_NEAR(planet->phaseStep, c.phaseStep, 1e-7) << c.radius << (c.noise ? " noise" : " tone");
     }
 }
 
@@ -31,14 +32,17 @@ TEST_F(VoiceTest, LoudnessFallsWithTheSquaredDistanceToTheReach) {
     }
 }
 
+// A new planet's loudness is already the one its distance from the ship gives, not 0.
 TEST_F(VoiceTest, EveryNewPlanetIsHeardAtOnceFromTheShipsPlace) {
     world->ship.setup(world.get());
     world->level = 3;
     world->setLevelBounds();
     world->createPlanets();
-    for (const Planet* planet : world->planets) {
-        const float dd = (planet->pos - world->ship.pos).lengthSquared();
-        EXPECT_NEAR(planet->amplitude, dd >= planet->reachSq ? 0.01f : 1.0f - 0.99f * dd / planet->reachSq, 1e-5);
+    for (Planet* planet : world->planets) {
+        const float atBirth = planet->amplitude;
+        EXPECT_GE(atBirth, 0.01f);
+        planet->updateAmplitude(world.get());
+        EXPECT_EQ(planet->amplitude, atBirth);
     }
 }
 

@@ -1,6 +1,9 @@
+// The world as the start-up builds it: level 0's field, bodies and quota, the sounds, the font,
+// and the same build with every sound and the font missing.
+
 #include <gtest/gtest.h>
 
-#include "game/Universe.h"
+#include "tests/game/test_support.h"
 
 TEST(LevelBounds, SideFollowsTheLevel) {
     const std::pair<int, float> cases[] = {{-3, 5000}, {0, 5000}, {1, 10000}, {2, 15000}, {3, 20000},
@@ -16,19 +19,7 @@ TEST(LevelBounds, SideFollowsTheLevel) {
     }
 }
 
-#include <filesystem>
-
-#include "tests/game/test_support.h"
-
 namespace {
-
-// The built world without the application, for what Universe::setup alone leaves.
-void emptyWorld(Universe& world) {
-    for (Essence* essence : world.essences) delete essence;
-    for (Planet* planet : world.planets) delete planet;
-    world.essences.clear();
-    world.planets.clear();
-}
 
 void expectLevelZeroBuilt(const Universe& world) {
     EXPECT_EQ(world.state, STATE_TITLE);
@@ -50,7 +41,7 @@ void expectLevelZeroBuilt(const Universe& world) {
 }  // namespace
 
 TEST(WorldSetup, StartsAtTheTitleOverTheMiddleOfLevelZero) {
-    HeadlessGame game(1280, 720, KALVORA_DATA_DIR, false);
+    HeadlessGame game(GameOptions().unstarted());
     game.app->onStart();
     const Universe& world = game.world;
     expectLevelZeroBuilt(world);
@@ -63,44 +54,35 @@ TEST(WorldSetup, StartsAtTheTitleOverTheMiddleOfLevelZero) {
 }
 
 TEST(WorldSetup, ShowsNoVolumeUntilTheApplicationCopiesItsOwn) {
-    ofUseHeadlessSound();
-    ofSetDataPathRoot(KALVORA_DATA_DIR);
+    HeadlessKit kit;
     auto world = std::make_unique<Universe>();
     world->setup();
     EXPECT_EQ(world->volumeShown, 0.0f);
-    emptyWorld(*world);
+    deleteAll(world->essences);
+    deleteAll(world->planets);
 }
 
 TEST(WorldSetup, ChimesOnceAndStartsTheThrustLoopSilently) {
     HeadlessGame game;
-    EXPECT_EQ(soundEvents(kSuccessSound, ofSoundEvent::Play), 1);
-    EXPECT_EQ(soundEvents(kExplosionSound, ofSoundEvent::Play), 0);
-    EXPECT_EQ(soundEvents(kThrustSound, ofSoundEvent::Play), 1);
+    EXPECT_EQ(soundEventCount(kSuccessSound, ofSoundEvent::Play), 1);
+    EXPECT_EQ(soundEventCount(kExplosionSound, ofSoundEvent::Play), 0);
+    EXPECT_EQ(soundEventCount(kThrustSound, ofSoundEvent::Play), 1);
     EXPECT_EQ(soundEventValues(kThrustSound, ofSoundEvent::Loop), std::vector<float>{1.0f});
     EXPECT_EQ(soundEventValues(kThrustSound, ofSoundEvent::Volume), std::vector<float>{0.0f});
-    game.runner.frames(30);
+    game.frames(30);
     EXPECT_EQ(soundEventValues(kThrustSound, ofSoundEvent::Volume), std::vector<float>{0.0f})
         << "the thrust loop stays silent until play begins";
 }
 
 TEST(WorldSetup, BuildsLevelZeroWithEverySoundAndTheFontMissing) {
-    std::filesystem::path empty = std::filesystem::temp_directory_path() / "kalvora-empty-data";
-    std::filesystem::create_directories(empty);
-    std::vector<std::string> errors;
-    ofSetLogSink([&](ofLogLevel level, const std::string& message) {
-        if (level >= OF_LOG_ERROR) errors.push_back(message);
-    });
-    {
-        HeadlessGame game(1280, 720, empty.string());
-        expectLevelZeroBuilt(game.world);
-        EXPECT_FALSE(game.world.font.isLoaded());
-        game.runner.frames(3);
-    }
-    ofSetLogSink(nullptr);
-    for (const std::string name : {"tolvi_thrust_01.wav", "tolvi_success_01.wav", "tolvi_explosion_01.wav",
-                                   "04B_03B_.TTF"}) {
-        std::string tried = (empty / name).string();
-        if (name.rfind("tolvi", 0) == 0) tried = (empty / "sounds" / name).string();
+    ScratchFolder empty;
+    HeadlessGame game(GameOptions().data(empty.path));
+    expectLevelZeroBuilt(game.world);
+    EXPECT_FALSE(game.world.font.isLoaded());
+    game.frames(3);
+    const std::vector<std::string> errors = game.log.messages();
+    for (const std::string& name : {kThrustSound, kSuccessSound, kExplosionSound, std::string("04B_03B_.TTF")}) {
+        const std::string tried = empty.file(name);
         bool logged = false;
         for (const std::string& error : errors) logged = logged || error.find(tried) != std::string::npos;
         EXPECT_TRUE(logged) << "no error names " << tried;

@@ -7,6 +7,7 @@
 #include "kit/ofGraphics.h"
 #include "kit/ofHeadless.h"
 #include "kit/ofRecordingRenderer.h"
+#include "tests/kit/support.h"
 
 namespace {
 // Writes down every call with the frame number it saw, and what the renderer held when drawing began.
@@ -92,9 +93,21 @@ TEST_F(HeadlessRunner, KeysGoStraightToTheApp) {
     EXPECT_EQ(app.entries, (std::vector<std::string>{"down 356@0", "up 356@0", "down 119@0", "up 119@0"}));
 }
 
-// Apps set vertical sync in onStart, which the headless runner calls with no GL context at all.
-TEST(VerticalSync, WithoutAWindowIsHarmless) {
-    ofSetVerticalSync(true);
-    ofSetVerticalSync(false);
-    SUCCEED();
+// Apps set vertical sync in onStart, which the headless runner calls with no GL context at all:
+// there it does nothing, says nothing and leaves the loop running.
+TEST_F(HeadlessRunner, VerticalSyncWithoutAWindowIsHarmless) {
+    struct SyncingApp : Diary {
+        void onStart() override {
+            ofSetVerticalSync(true);
+            ofSetVerticalSync(false);
+            note("start");
+        }
+    } syncing;
+    syncing.renderer = renderer;
+    LogCollector log;
+    ofHeadlessRunner runner(syncing, 1280, 720);
+    runner.start();
+    runner.frames(1);
+    EXPECT_EQ(syncing.entries, (std::vector<std::string>{"start@0", "update@0", "draw@0", "update@1"}));
+    EXPECT_TRUE(log.lines.empty());
 }

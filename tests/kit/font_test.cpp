@@ -50,14 +50,51 @@ TEST_F(Font, TheGamesFontLoadsAtSize52) {
     EXPECT_EQ(font.glyph(200), nullptr);
 }
 
+// Capitals, lower case and the underscore differ in height and all stand on the baseline: the
+// bearing, not the bitmap's height, places a glyph's top.
 TEST_F(Font, GlyphsSitOnTheBaseline) {
     ofTrueTypeFont font;
     ASSERT_TRUE(font.loadFont(kFontName, 52));
     const ofGlyph& capital = *font.glyph('A');
-    const ofGlyph& descender = *font.glyph('g');
+    const ofGlyph& small = *font.glyph('g');
+    const ofGlyph& underscore = *font.glyph('_');
     EXPECT_GT(capital.bearingY, 30);
-    EXPECT_LE(capital.bearingY, capital.height);   // nothing of 'A' below the baseline
-    EXPECT_GT(descender.height, descender.bearingY);   // 'g' reaches below it
+    EXPECT_LT(small.height, capital.height);
+    EXPECT_LT(underscore.height, small.height);
+    for (const ofGlyph* g : {&capital, &small, &underscore}) EXPECT_EQ(g->bearingY, g->height);
+}
+
+// The level-done screen says "LEVEL 2": a digit drawn smaller and lower than the capitals beside it
+// reads as a letter ("LEVEL z").
+TEST_F(Font, DigitsStandAsTallAsCapitalsOnTheSameBaseline) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.loadFont(kFontName, 52));
+    const ofGlyph& capital = *font.glyph('L');
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        const ofGlyph& g = *font.glyph(static_cast<unsigned char>(digit));
+        EXPECT_NEAR(g.bearingY, capital.bearingY, 1) << digit << ": top";
+        EXPECT_NEAR(g.bearingY - g.height, capital.bearingY - capital.height, 1) << digit << ": bottom";
+    }
+}
+
+// The glyphs are kept for the characters of the set only: the first one past either end has none,
+// and a string holding it draws the rest as if it were not there.
+TEST_F(Font, CharactersJustOutsideTheSetHaveNoGlyph) {
+    ofTrueTypeFont ascii, full;
+    ASSERT_TRUE(ascii.loadFont(kFontName, 16));
+    ASSERT_TRUE(full.loadFont(kFontName, 16, true, true));
+    EXPECT_NE(ascii.glyph(32), nullptr);
+    EXPECT_NE(ascii.glyph(127), nullptr);
+    EXPECT_EQ(ascii.glyph(31), nullptr);
+    EXPECT_EQ(ascii.glyph(128), nullptr);
+    EXPECT_NE(full.glyph(255), nullptr);
+    EXPECT_EQ(full.glyph(31), nullptr);
+    int placed = 0;
+    kit::layoutString(ascii, "A\x80" "A", 0, 0, [&](const ofGlyph&, float left, float) {
+        EXPECT_FLOAT_EQ(left, placed * ascii.glyph('A')->advance);
+        ++placed;
+    });
+    EXPECT_EQ(placed, 2);
 }
 
 TEST_F(Font, ResolutionScalesTheGlyphs) {
@@ -115,7 +152,7 @@ TEST_F(Font, DrawStringGoesToTheRendererInTheCurrentColour) {
     EXPECT_NEAR(call.points[0].y, 540, 1e-3);
 }
 
-TEST_F(Font, BadFilesAreLoggedWithTheFullPathAndLeaveTheFontUnloaded) {
+TEST_F(Font, BadFilesAreLoggedWithTheFullPathAndTheReasonAndLeaveTheFontUnloaded) {
     ScratchFolder folder;
     const std::string real = readFile(std::string(KALVORA_DATA_DIR) + "/" + kFontName);
     ASSERT_GT(real.size(), 1000u);
@@ -125,7 +162,14 @@ TEST_F(Font, BadFilesAreLoggedWithTheFullPathAndLeaveTheFontUnloaded) {
     folder.write("tail-cut.ttf", real.substr(0, real.size() - 100));
     folder.write("real.ttf", real);
     ofSetDataPathRoot(folder.path);
-    for (const char* name : {"missing.ttf", "empty.ttf", "garbage.ttf", "truncated.ttf", "tail-cut.ttf"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.ttf", "not found"},
+        {"empty.ttf", "empty"},
+        {"garbage.ttf", "not a font file"},
+        {"truncated.ttf", "damaged: the file is cut short"},
+        {"tail-cut.ttf", "damaged: the file is cut short"},
+    };
+    for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
         ofTrueTypeFont font;
         ASSERT_TRUE(font.loadFont("real.ttf", 52));
@@ -135,7 +179,8 @@ TEST_F(Font, BadFilesAreLoggedWithTheFullPathAndLeaveTheFontUnloaded) {
         EXPECT_TRUE(font.atlasPixels().empty());
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0].first, OF_LOG_ERROR);
-        EXPECT_NE(log.lines[0].second.find(folder.file(name)), std::string::npos) << log.lines[0].second;
+        EXPECT_EQ(log.lines[0].second,
+                  "ofTrueTypeFont: couldn't load font from " + folder.file(name) + ": " + reason);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "kit/ofRecordingRenderer.h"
 #include "kit/ofUtils.h"
 #include "support.h"
+#include "tests/kit/huge_png.h"
 
 namespace {
 // A 3 x 2 picture, top row red, green, blue; bottom row white, black, and blue at half alpha.
@@ -63,15 +64,24 @@ TEST(Image, A24BitPngGetsFullAlpha) {
     EXPECT_EQ(pixel(image, 0, 1), (Bytes{0, 0, 255, 255}));
 }
 
-TEST(Image, BadFilesAreLoggedWithTheFullPathAndLeaveTheImageEmpty) {
+TEST(Image, BadFilesAreLoggedWithTheFullPathAndTheReasonAndLeaveTheImageEmpty) {
     ScratchFolder folder;
     const std::string good = readFile(writePicture(folder, "good.png", 32));
     folder.write("empty.png", "");
     folder.write("garbage.png", std::string(3000, '\x17'));
     folder.write("truncated.png", good.substr(0, good.size() / 2));
     folder.write("header-only.png", good.substr(0, 8));
+    huge_png::write(folder.file("huge.png"), 30000, 30000, huge_png::Kind::Claim);
     ofSetDataPathRoot(folder.path);
-    for (const char* name : {"missing.png", "empty.png", "garbage.png", "truncated.png", "header-only.png"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing.png", "not found"},
+        {"empty.png", "empty"},
+        {"garbage.png", "not a PNG picture"},
+        {"truncated.png", "damaged: its header cannot be read"},
+        {"header-only.png", "damaged: its header cannot be read"},
+        {"huge.png", "too large: 30000 x 30000 pixels (at most 1024 x 1024)"},
+    };
+    for (const auto& [name, reason] : cases) {
         SCOPED_TRACE(name);
         ofImage image;
         ASSERT_TRUE(image.loadImage("good.png"));
@@ -82,7 +92,39 @@ TEST(Image, BadFilesAreLoggedWithTheFullPathAndLeaveTheImageEmpty) {
         EXPECT_EQ(image.getHeight(), 0);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_EQ(log.lines[0].first, OF_LOG_ERROR);
-        EXPECT_EQ(log.lines[0].second, "Couldn't load image from " + folder.file(name));
+        EXPECT_EQ(log.lines[0].second, "Couldn't load image from " + folder.file(name) + ": " + reason);
+    }
+}
+
+// The limit holds for each side, whatever the depth; a picture that only claims its size in its
+// header is refused the same way as a complete one, before its rows are read.
+TEST(Image, APictureLargerThan1024OnEitherSideIsRefusedByItsHeader) {
+    ScratchFolder folder;
+    using huge_png::Kind;
+    const struct {
+        unsigned width, height;
+        Kind kind;
+        bool loads;
+    } cases[] = {
+        {1024, 1024, Kind::Rgba, true},      {1, 1024, Kind::OneBit, true},
+        {1025, 1, Kind::Rgba, false},        {1, 1025, Kind::Rgba, false},
+        {30000, 30000, Kind::OneBit, false}, {30000, 30000, Kind::Claim, false},
+        {16000, 16000, Kind::Claim, false},
+    };
+    for (const auto& c : cases) {
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        SCOPED_TRACE(size);
+        const std::string path = folder.file(size + ".png");
+        ASSERT_TRUE(huge_png::write(path, c.width, c.height, c.kind));
+        ofImage image;
+        LogCollector log;
+        EXPECT_EQ(image.loadImage(path), c.loads);
+        EXPECT_EQ(image.getWidth(), c.loads ? static_cast<int>(c.width) : 0);
+        EXPECT_EQ(image.getPixels().size(), c.loads ? size_t(c.width) * c.height * 4 : 0u);
+        if (c.loads) continue;
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_NE(log.lines[0].second.find(": too large: " + size + " pixels"), std::string::npos)
+            << log.lines[0].second;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "kit/ofSoundStream.h"
 #include "kit/ofTesting.h"
 #include "kit/sound/stream_failure.h"
+#include "tests/kit/support.h"
 
 namespace {
 // Records what the audio thread hands it; overrides only the three-argument output, as the game
@@ -80,18 +81,6 @@ public:
     }
     std::atomic<bool> slow{false}, slowBlockStarted{false}, inside{false};
     std::atomic<long long> blocks{0};
-};
-
-struct LogLines {
-    std::vector<std::string> lines;
-    std::mutex mutex;
-    LogLines() {
-        ofSetLogSink([this](ofLogLevel, const std::string& text) {
-            std::lock_guard<std::mutex> lock(mutex);
-            lines.push_back(text);
-        });
-    }
-    ~LogLines() { ofSetLogSink(nullptr); }
 };
 
 void wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
@@ -202,7 +191,7 @@ TEST_F(NullStream, RefusesWhatItCannotOpen) {
     struct Case { int out, in, rate, frames; };
     const Case cases[] = {{2, 2, 44100, 256}, {0, 0, 44100, 256}, {2, 0, 0, 256}, {2, 0, 44100, 0}};
     for (const Case& c : cases) {
-        LogLines log;
+        LogCollector log;
         ListeningApp app;
         ofSoundStream stream;
         int setups = stats.setups;
@@ -223,7 +212,7 @@ TEST(RtAudioStream, WithoutASoundServerSetupFailsAndNothingPlays) {
     setenv("PULSE_SERVER", "unix:/nonexistent/kalvora-no-server", 1);
     setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
     ofSetSoundBackend(ofSilentSoundBackend());
-    LogLines log;
+    LogCollector log;
     ListeningApp app;
     ofSoundStream stream;
     EXPECT_FALSE(stream.setup(&app, 2, 0, 44100, 256, 4));
@@ -232,7 +221,7 @@ TEST(RtAudioStream, WithoutASoundServerSetupFailsAndNothingPlays) {
     stream.close();
     EXPECT_EQ(app.blocks(), 0);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("RtApi"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].second.find("RtApi"), std::string::npos) << log.lines[0].second;
     ofSetSoundBackend(nullptr);
     unsetenv("PULSE_SERVER");
     unsetenv("JACK_DEFAULT_SERVER");

@@ -1,25 +1,51 @@
 #pragma once
-// Small fixtures shared by the kit's tests: a log collector and a scratch folder.
+// Small fixtures shared by the kit's and the game's tests: a log collector and a scratch folder.
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kit/ofLog.h"
 
-// Collects what is logged while it lives.
+// Collects what is logged while it lives, from any thread (the audio thread may log too). Read
+// `lines` directly once nothing else logs; the member functions may be called at any time.
 struct LogCollector {
-    std::vector<std::pair<ofLogLevel, std::string>> lines;
+    using Line = std::pair<ofLogLevel, std::string>;
+    std::vector<Line> lines;
+
     LogCollector() {
-        ofSetLogSink([this](ofLogLevel level, const std::string& text) { lines.emplace_back(level, text); });
+        ofSetLogSink([this](ofLogLevel level, const std::string& text) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lines.emplace_back(level, text);
+        });
     }
     ~LogCollector() { ofSetLogSink(nullptr); }
     LogCollector(const LogCollector&) = delete;
     LogCollector& operator=(const LogCollector&) = delete;
+
+    std::vector<Line> snapshot() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lines;
+    }
+    // The messages logged at exactly this level, in order.
+    std::vector<std::string> messages(ofLogLevel level = OF_LOG_ERROR) const {
+        std::vector<std::string> found;
+        for (const Line& line : snapshot())
+            if (line.first == level) found.push_back(line.second);
+        return found;
+    }
+    void clear() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        lines.clear();
+    }
+
+private:
+    mutable std::mutex mutex_;
 };
 
 // A fresh folder under the system's temporary folder, removed with everything in it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,26 @@ TEST(OfRandom, StaysInHalfOpenRangeWhateverTheOrderOfBounds) {
         ASSERT_LT(c, 4.0f);
     }
     EXPECT_EQ(ofRandom(3.0f, 3.0f), 3.0f);
+}
+
+// Where a range is narrow for its magnitude, low + (high - low) * u rounds to high for many draws
+// (half of them from 1e8 to 1e8 + 8, where no float lies between the two). The range stays half
+// open all the same, and every float in it is still drawn.
+TEST(OfRandom, NeverReachesTheUpperBoundThroughRounding) {
+    struct Case { float low, high; size_t floatsInRange; };
+    const Case cases[] = {{1e8f, 1e8f + 8, 1}, {1e8f, 1e8f + 64, 8}, {-1e8f - 64, -1e8f, 8},
+                          {16777216.0f, 16777224.0f, 4}};
+    ofSeedRandom(11);
+    for (const Case& c : cases) {
+        std::set<float> drawn;
+        for (int i = 0; i < 20000; i++) {
+            const float value = ofRandom(c.low, c.high);
+            ASSERT_GE(value, c.low) << std::fixed << c.low << " to " << c.high;
+            ASSERT_LT(value, c.high) << std::fixed << c.low << " to " << c.high;
+            drawn.insert(value);
+        }
+        EXPECT_EQ(drawn.size(), c.floatsInRange) << std::fixed << c.low << " to " << c.high;
+    }
 }
 
 TEST(OfRandom, SeedRepeatsAndThreadsHaveTheirOwnGenerator) {
