@@ -17,6 +17,7 @@
 #include "game/Kalvora.h"
 #include "kit/ofHeadless.h"
 #include "kit/ofRenderer.h"
+#include "kit/ofTesting.h"
 #include "tests/stage/scenes.h"
 
 namespace {
@@ -47,7 +48,7 @@ public:
 // The kit's seams, chosen before the app exists: its players and stream pick their backend then.
 struct HeadlessKit {
     HeadlessKit() {
-        ofSetSoundBackend(OF_SOUND_SILENT);
+        ofUseHeadlessSound();
         ofSetCurrentRenderer(std::make_shared<NullRenderer>());
         ofSetDataPathRoot(KALVORA_DATA_DIR);
         ofSeedRandom(stage::kHeavyLevel);

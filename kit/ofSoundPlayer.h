@@ -1,12 +1,10 @@
 #pragma once
-// Sound-file players. The backend is chosen once, before the first player loads: OpenAL Soft in
-// the game, or a silent one that plays nothing and keeps a log of what was asked (tests).
-// Files are read with libsndfile in both; a file that does not load, or no audio device, leaves
-// the player silent and every call harmless.
+// Sound-file players. Each player speaks to the sound backend that is current when it loads
+// (ofSoundBackend.h): OpenAL Soft in the game. Files are read with libsndfile whatever the backend;
+// a file that does not load, or no audio device, leaves the player silent and every call harmless.
 
 #include <memory>
 #include <string>
-#include <vector>
 
 struct ofSoundPlayerImpl;
 
@@ -18,9 +16,10 @@ public:
     ofSoundPlayer& operator=(const ofSoundPlayer&) = delete;
 
     // Path under the data folder. The stream flag is accepted for the game's sake; files are small.
+    // A load that fails silences what the player held before.
     bool loadSound(const std::string& path, bool stream = false);
     bool isLoaded() const;
-    // Applies at once to what plays and to later plays.
+    // Applies at once to what plays and to later plays; below 0 is silence.
     void setVolume(float volume);
     void setLoop(bool loop);
     // With multi-play each play starts another copy; without it a play restarts the sound.
@@ -33,20 +32,9 @@ private:
     std::unique_ptr<ofSoundPlayerImpl> impl_;
 };
 
-enum ofSoundBackend { OF_SOUND_OPENAL, OF_SOUND_SILENT };
-// Players and the output stream use this backend from now on (default OpenAL / RtAudio).
-void ofSetSoundBackend(ofSoundBackend backend);
-ofSoundBackend ofGetSoundBackend();
-
-// What the silent backend was asked to do, in order.
-struct ofSoundEvent {
-    enum Kind { Load, Volume, Loop, MultiPlay, Speed, Play };
-    std::string path;   // as the player was loaded with it ("" before a load)
-    Kind kind;
-    float value;        // volume, speed, or 1/0 for the flags and for Load's success
-};
-std::vector<ofSoundEvent> ofSilentSoundEvents();
-void ofClearSilentSoundEvents();
-
 // Shuts the sound-file library down at exit; players stay silent after it.
 void ofSoundShutdown();
+
+// Called by the run loop once a frame, on the main thread: reports a sound device or server that
+// was lost since the last call (the threads that notice it may not log) and lets go of it.
+void ofSoundUpdate();

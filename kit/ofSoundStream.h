@@ -1,10 +1,8 @@
 #pragma once
-// The audio output stream. With the OpenAL backend (ofSoundPlayer.h) it is RtAudio on the default
-// output device; with the silent backend a null device whose thread asks for blocks at the same
-// pace without a sound card. Either way the audio thread zeroes each interleaved float block and
-// calls the app's five-argument sound output.
+// The audio output stream, opened on the stream device that is current at setup
+// (ofSoundBackend.h): RtAudio on the system's default output in the game. The audio thread zeroes
+// each interleaved float block and calls the app's five-argument sound output.
 
-#include <atomic>
 #include <memory>
 
 class ofBaseApp;
@@ -32,11 +30,3 @@ public:
 private:
     std::shared_ptr<ofBaseSoundStream> stream_;
 };
-
-// Counters of the null device, for tests.
-struct ofNullSoundStats {
-    std::atomic<int> setups{0};
-    std::atomic<long long> blocks{0};
-    std::atomic<int> closes{0};
-};
-ofNullSoundStats& ofGetNullSoundStats();

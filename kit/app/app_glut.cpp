@@ -180,6 +180,7 @@ void idle() {
     paceFrame();
     loop.frameDrawn = false;
     runningApp->onUpdate();
+    ofSoundUpdate();
     glutPostRedisplay();
 }
 

@@ -1,6 +1,15 @@
+#include "kit/ofSoundBackend.h"
 #include "kit/sound/sound_streams.h"
 
-#include "kit/ofSoundPlayer.h"
+namespace {
+// Never destroyed: an app owned by a static object may open or close its stream while statics go.
+ofSoundStreamFactory& streamFactory() {
+    static ofSoundStreamFactory* factory = new ofSoundStreamFactory;
+    return *factory;
+}
+}  // namespace
+
+void ofSetSoundStreamFactory(ofSoundStreamFactory factory) { streamFactory() = std::move(factory); }
 
 ofSoundStream::ofSoundStream() = default;
 
@@ -10,19 +19,11 @@ ofSoundStream::~ofSoundStream() { close(); }
 bool ofSoundStream::setup(ofBaseApp* app, int outChannels, int inChannels, int sampleRate,
                           int framesPerBuffer, int numBuffers) {
     close();
-    if (ofGetSoundBackend() == OF_SOUND_SILENT)
-        stream_ = std::make_shared<NullSoundStream>();
-    else
-        stream_ = std::make_shared<ofRtAudioSoundStream>();
+    const ofSoundStreamFactory& factory = streamFactory();
+    stream_ = factory ? factory() : std::make_shared<ofRtAudioSoundStream>();
     return stream_->setup(app, outChannels, inChannels, sampleRate, framesPerBuffer, numBuffers);
 }
 
 void ofSoundStream::close() {
     if (stream_) stream_->close();
-}
-
-// Never destroyed: an app owned by a static object closes its stream while statics go away.
-ofNullSoundStats& ofGetNullSoundStats() {
-    static ofNullSoundStats* stats = new ofNullSoundStats;
-    return *stats;
 }

@@ -1,6 +1,7 @@
 #include <chrono>
 
 #include "kit/ofLog.h"
+#include "kit/ofTesting.h"
 #include "kit/sound/sound_stream_params.h"
 #include "kit/sound/sound_streams.h"
 
@@ -50,4 +51,12 @@ void NullSoundStream::close() {
     wake_.notify_all();
     thread_.join();
     ofGetNullSoundStats().closes++;
+}
+
+std::shared_ptr<ofBaseSoundStream> ofMakeNullSoundStream() { return std::make_shared<NullSoundStream>(); }
+
+// Never destroyed: an app owned by a static object closes its stream while statics go away.
+ofNullSoundStats& ofGetNullSoundStats() {
+    static ofNullSoundStats* stats = new ofNullSoundStats;
+    return *stats;
 }

@@ -2,14 +2,17 @@
 // The two output streams behind ofSoundStream, and what their audio threads do for each block.
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "kit/ofAppRunner.h"
 #include "kit/ofSoundStream.h"
+#include "kit/sound/stream_failure.h"
 
 class RtAudio;
 
@@ -20,7 +23,9 @@ inline void fillOutputBlock(ofBaseSoundOutput* output, float* block, int frames,
     output->onAudioOutputBlock(block, frames, channels, 0, tickCount);
 }
 
-// The default output device through RtAudio, 32-bit float interleaved.
+// The system's default output through RtAudio, 32-bit float interleaved (see the .cpp for the
+// route). A device that goes away while the stream runs stops the stream from the audio thread;
+// reportLostSoundStreams then says so once, from the main thread.
 class ofRtAudioSoundStream : public ofBaseSoundStream {
 public:
     ofRtAudioSoundStream();
@@ -29,15 +34,34 @@ public:
                int framesPerBuffer, int numBuffers) override;
     void close() override;
 
+    // A way to the default output: an RtAudio API and its stream flags.
+    struct Route;
+
+    // Called by RtAudio's error callback on this stream's audio thread.
+    void noteFailedWrite(const std::string& text);
+    // Main thread: the reason once the device is gone and not yet reported, else null.
+    const char* takeLossReport();
+
 private:
     static int callback(void* out, void* in, unsigned int frames, double time, unsigned int status,
                         void* self);
+    bool open(const Route& route, int outChannels, int sampleRate, int framesPerBuffer, int numBuffers,
+              std::string& error);
 
     std::unique_ptr<RtAudio> audio_;
     ofBaseSoundOutput* output_ = nullptr;
     int channels_ = 0;
     long long tickCount_ = 0;
+    // Audio thread only, until lost_ is set; the main thread reads the reason after that.
+    StreamFailureWatch watch_;
+    unsigned long failedWrites_ = 0;
+    char failure_[256] = {};
+    std::atomic<bool> lost_{false};
+    bool lossReported_ = false;
 };
+
+// Main thread, once a frame: logs one error line for each stream whose device has gone.
+void reportLostSoundStreams();
 
 // No device: a thread asks for blocks at the device's pace (frames / rate seconds apart).
 class NullSoundStream : public ofBaseSoundStream {

@@ -63,13 +63,14 @@ black_row() {
 # pixels. No body is drawn half as large.
 field_frame_in_view() { [ "$(black_column "$1")" -ge 350 ] && [ "$(black_row "$1")" -ge 600 ]; }
 
-# The game's music stream on the sink (RtAudio's sink input), once the game has opened it.
+# The game's music stream on the sink (RtAudio's, through ALSA's pulse plug-in), once the game
+# has opened it.
 music_input() {
-    pactl list sink-inputs | awk '/^Sink Input #/ {n = substr($3, 2)} /application.name = "RtAudio"/ {print n}'
+    pactl list sink-inputs | awk '/^Sink Input #/ {n = substr($3, 2)} /application.name = "ALSA plug-in/ {print n}'
 }
 music_playing() { [ -n "$(music_input)" ]; }
 
-# RMS of the game's music stream alone (RtAudio's sink input), over a few seconds.
+# RMS of the game's music stream alone, over a few seconds.
 music_rms() {
     local input
     input=$(music_input)

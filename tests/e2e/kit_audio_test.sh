@@ -1,6 +1,7 @@
 #!/bin/bash
 # End-to-end test of the kit's sound on real libraries: the RtAudio output stream and the OpenAL
-# players, heard through a PulseAudio null sink, and both again with no sound server at all.
+# players, heard through a PulseAudio null sink; the stream with two and three sinks, the default
+# among them moved before it starts and while it plays; and both again with no sound server.
 # Usage: kit_audio_test.sh KIT_AUDIO_APP SOUND_FILE
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -9,10 +10,10 @@ app=$1
 sound=$2
 [ -x "$app" ] && [ -f "$sound" ] || fail "usage: kit_audio_test.sh KIT_AUDIO_APP SOUND_FILE"
 
-# In the sanitizer builds: what the PulseAudio client library does inside itself is not ours.
-here=$(cd "$(dirname "$0")" && pwd)
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan_audio_libs.supp"
-export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$here/tsan_audio_libs.supp"
+# In the sanitizer builds: what the sound libraries do inside themselves is not ours.
+suppressions=$(cd "$(dirname "$0")/../sanitizers" && pwd)
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions/lsan_audio_libs.supp"
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$suppressions/tsan_audio_libs.supp"
 
 # Runs the app with a time limit; its stdout and stderr go to $E2E_TMP/NAME.out and NAME.err.
 run_app() {
@@ -62,6 +63,84 @@ within "$peak" 0.45 0.55 || fail "stream capture peak $peak, expected 0.5"
 frequency=$(sox "$E2E_TMP/stream.wav" -n remix 1 stat 2>&1 | awk '/Rough/ { print $3 }')
 within "$frequency" 420 460 || fail "stream capture frequency $frequency, expected 440"
 
+# --- Where ALSA has no default device, the stream takes RtAudio's own default output. ---
+: >"$E2E_TMP/alsa-without-default.conf"
+start_capture "$E2E_TMP/fallback.wav"
+ALSA_CONFIG_PATH="$E2E_TMP/alsa-without-default.conf" run_app fallback stream 1
+stop_capture
+peak=$(stat_value "$E2E_TMP/fallback.wav" "Max level")
+within "$peak" 0.45 0.55 || fail "without ALSA's default device: capture peak $peak, expected 0.5"
+
+# --- Several sinks: the stream plays on the server's default output, wherever that is. ---
+# Null sinks all have the description "Null Output", by which RtAudio's own PulseAudio backend
+# tells its devices apart: with two of them it reaches only one and flags no default output.
+
+# Record the monitor of each SINK into $E2E_TMP/NAME-SINK.wav, until stop_sink_captures.
+SINK_CAPTURES=()
+start_sink_captures() {   # NAME SINK...
+    local name=$1 sink
+    shift
+    for sink in "$@"; do
+        parec -d "$sink.monitor" --latency-msec=20 --file-format=wav --format=float32le --rate=44100 \
+            --channels=2 "$E2E_TMP/$name-$sink.wav" &
+        SINK_CAPTURES+=($!)
+    done
+    sleep 2.5
+}
+stop_sink_captures() {
+    kill -INT "${SINK_CAPTURES[@]}"
+    wait "${SINK_CAPTURES[@]}" || true
+    SINK_CAPTURES=()
+}
+
+# Records the monitor of each SINK while the stream plays 1 s.
+capture_sinks() {   # NAME SINK...
+    start_sink_captures "$@"
+    run_app "$1" stream 1
+    stop_sink_captures
+}
+
+# The sine was heard on the first sink and on none of the others.
+heard_only_on() {   # NAME SINK OTHER...
+    local name=$1 sink=$2 other peak
+    shift 2
+    peak=$(stat_value "$E2E_TMP/$name-$sink.wav" "Max level")
+    within "$peak" 0.45 0.55 || fail "$name: the default sink $sink had peak $peak, expected 0.5"
+    for other in "$@"; do
+        peak=$(stat_value "$E2E_TMP/$name-$other.wav" "Max level")
+        within "$peak" 0 0.001 || fail "$name: sink $other, not the default, had peak $peak"
+    done
+}
+
+add_sink() { pactl load-module module-null-sink sink_name="$1" rate=44100 channels=2 >/dev/null; }
+
+add_sink spk2
+capture_sinks two-sinks spk spk2
+heard_only_on two-sinks spk spk2
+pactl set-default-sink spk2
+capture_sinks moved-default spk spk2
+heard_only_on moved-default spk2 spk
+add_sink spk3
+capture_sinks three-sinks spk spk2 spk3
+heard_only_on three-sinks spk2 spk spk3
+pactl set-default-sink spk3
+capture_sinks three-sinks-moved spk spk2 spk3
+heard_only_on three-sinks-moved spk3 spk spk2
+
+# The default moved while the stream plays: the stream follows it.
+pactl set-default-sink spk
+start_sink_captures moved-while-playing spk spk2
+"$app" stream 3 >"$E2E_TMP/moved-while-playing.out" 2>&1 &
+sleep 1.5
+pactl set-default-sink spk2
+wait $! || fail "moved-while-playing: exit $?"
+stop_sink_captures
+for sink in spk spk2; do
+    peak=$(stat_value "$E2E_TMP/moved-while-playing-$sink.wav" "Max level")
+    within "$peak" 0.45 0.55 || fail "moved-while-playing: sink $sink had peak $peak, expected 0.5"
+done
+pactl set-default-sink spk
+
 # --- A player: the sound file played through OpenAL reaches the sink. ---
 start_capture "$E2E_TMP/player.wav"
 run_app player player "$sound" 1
@@ -69,4 +148,4 @@ stop_capture
 peak=$(stat_value "$E2E_TMP/player.wav" "Max level")
 within "$peak" 0.1 1 || fail "player capture peak $peak: nothing was heard"
 
-echo "kit audio: stream $blocks blocks, peak 0.5 at ${frequency} Hz; player peak $peak"
+echo "kit audio: stream $blocks blocks, peak 0.5 at ${frequency} Hz, on the default of 1, 2 and 3 sinks; player peak $peak"

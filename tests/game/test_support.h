@@ -18,6 +18,7 @@
 #include "game/Kalvora.h"
 #include "kit/ofHeadless.h"
 #include "kit/ofRecordingRenderer.h"
+#include "kit/ofTesting.h"
 #include "tests/kit/support.h"
 
 inline const std::string kThrustSound = "sounds/tolvi_thrust_01.wav";
@@ -30,7 +31,7 @@ public:
     explicit HeadlessKit(const std::string& dataRoot = KALVORA_DATA_DIR, bool keepDrawCalls = true)
         : renderer(std::make_shared<ofRecordingRenderer>(keepDrawCalls)) {
         ofSetCurrentRenderer(renderer);
-        ofSetSoundBackend(OF_SOUND_SILENT);
+        ofUseHeadlessSound();
         ofClearSilentSoundEvents();
         ofSetDataPathRoot(dataRoot);
     }

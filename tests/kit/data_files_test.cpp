@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kit/ofSoundPlayer.h"
+#include "kit/ofTesting.h"
 #include "kit/ofUtils.h"
 #include "tests/kit/sound_test_files.h"
 
@@ -121,11 +122,11 @@ TEST(DataFiles, ThrustLoopsWithoutAClick) {
 }
 
 TEST(DataFiles, EverySoundLoadsInAPlayer) {
-    ofSetSoundBackend(OF_SOUND_SILENT);
+    ofSetSoundBackend(ofSilentSoundBackend());
     ofSetDataPathRoot(KALVORA_DATA_DIR);
     for (const SoundFile& sound : soundFiles) {
         ofSoundPlayer player;
         EXPECT_TRUE(player.loadSound(sound.name)) << sound.name;
     }
-    ofSetSoundBackend(OF_SOUND_OPENAL);
+    ofSetSoundBackend(nullptr);
 }

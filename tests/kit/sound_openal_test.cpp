@@ -11,9 +11,11 @@
 #include <thread>
 
 #include "kit/ofLog.h"
+#include "kit/ofSoundBackend.h"
 #include "kit/ofSoundPlayer.h"
 #include "kit/ofUtils.h"
 #include "tests/kit/sound_test_files.h"
+#include "tests/kit/support.h"
 
 namespace {
 // Set before any test runs: OpenAL Soft reads its configuration when it is first used.
@@ -59,7 +61,7 @@ class OpenAlPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(configured);
-        ofSetSoundBackend(OF_SOUND_OPENAL);
+        ofSetSoundBackend(nullptr);
         ofSoundShutdown();
         ASSERT_TRUE(writeWav(folder.file("level.wav"), constantLevel(kLevel, 0.25)));
         ofSetDataPathRoot(folder.path());
@@ -133,7 +135,8 @@ TEST_F(OpenAlPlayer, VolumeReachesEveryPlayingCopy) {
     EXPECT_LT(loudFrames(mix, 2 * kLevel * 0.25f + 0.05f), 0.2 * 44100);
 }
 
-// A burst of plays of a looping sound: the copies are capped at 16, the oldest restarting.
+// A burst of plays of a looping sound: the copies are capped at 16, the oldest restarting. Each
+// copy adds 0.02 to the level, so a 17th would show.
 TEST_F(OpenAlPlayer, CopiesOfOneSoundAreBounded) {
     ofSoundPlayer player;
     ASSERT_TRUE(player.loadSound("level.wav"));
@@ -143,7 +146,40 @@ TEST_F(OpenAlPlayer, CopiesOfOneSoundAreBounded) {
     for (int i = 0; i < 40; ++i) player.play();
     wait(0.3);
     Samples mix = recorded();
-    EXPECT_NEAR(peak(mix), 16 * kLevel * 0.05f, 0.03f);
+    EXPECT_NEAR(peak(mix), 16 * kLevel * 0.05f, 0.005f);
+}
+
+// A reload that fails must not leave the old sound playing behind a player that holds none.
+TEST_F(OpenAlPlayer, AFailedReloadSilencesTheSoundItReplaces) {
+    LogCollector log;
+    ofSoundPlayer player;
+    ASSERT_TRUE(player.loadSound("level.wav"));
+    player.setLoop(true);
+    player.play();
+    wait(0.1);
+    EXPECT_FALSE(player.loadSound("missing.wav"));
+    EXPECT_FALSE(player.isLoaded());
+    player.play();
+    wait(0.5);
+    Samples mix = recorded();
+    EXPECT_GT(loudFrames(mix, 0.1f), 0.05 * 44100);
+    EXPECT_LT(loudFrames(mix, 0.1f), 0.25 * 44100) << "the loop played on after the failed reload";
+}
+
+// Braking from rest drives the thrust loop's volume just below 0. OpenAL refuses a negative gain
+// and keeps the one it had, so unclamped the loop would play on at 0.5.
+TEST_F(OpenAlPlayer, AVolumeBelowZeroIsSilence) {
+    ofSoundPlayer player;
+    ASSERT_TRUE(player.loadSound("level.wav"));
+    player.setLoop(true);
+    player.setVolume(0.5f);
+    player.play();
+    wait(0.1);
+    player.setVolume(-0.04f);
+    wait(0.5);
+    Samples mix = recorded();
+    EXPECT_GT(loudFrames(mix, 0.1f), 0.05 * 44100);
+    EXPECT_LT(loudFrames(mix, 0.001f), 0.25 * 44100) << "the loop played on below volume 0";
 }
 
 // At exit the library shuts down before the app (and its players) is destroyed. A device opened

@@ -7,6 +7,7 @@
 #include "kit/ofLog.h"
 #include "tests/kit/support.h"
 #include "kit/ofSoundPlayer.h"
+#include "kit/ofTesting.h"
 #include "kit/ofUtils.h"
 #include "tests/kit/sound_test_files.h"
 
@@ -15,11 +16,11 @@ namespace {
 class SilentPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
-        ofSetSoundBackend(OF_SOUND_SILENT);
+        ofSetSoundBackend(ofSilentSoundBackend());
         ofSetDataPathRoot(KALVORA_DATA_DIR);
         ofClearSilentSoundEvents();
     }
-    void TearDown() override { ofSetSoundBackend(OF_SOUND_OPENAL); }
+    void TearDown() override { ofSetSoundBackend(nullptr); }
 };
 
 using Kind = ofSoundEvent::Kind;
@@ -96,14 +97,14 @@ TEST_F(SilentPlayer, ReloadingAfterAFailureLoadsTheNewFile) {
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
-// Each bad file, with each backend: one error line naming the full path, a silent player, and
+// Each bad file, with each backend (silent or not): one error line naming the full path, a silent player, and
 // every later call harmless (the OpenAL backend must not touch a device for it).
-class BadSoundFile : public ::testing::TestWithParam<ofSoundBackend> {
+class BadSoundFile : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { ofSetSoundBackend(GetParam()); }
+    void SetUp() override { ofSetSoundBackend(GetParam() ? ofSilentSoundBackend() : nullptr); }
     void TearDown() override {
         ofSoundShutdown();
-        ofSetSoundBackend(OF_SOUND_OPENAL);
+        ofSetSoundBackend(nullptr);
     }
     TempFolder folder;
 };
@@ -146,7 +147,6 @@ TEST_P(BadSoundFile, LogsOneErrorAndLeavesThePlayerSilent) {
     EXPECT_TRUE(goodPlayer.loadSound("good.wav")) << "the files above are bad only by their damage";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBackends, BadSoundFile,
-                         ::testing::Values(OF_SOUND_SILENT, OF_SOUND_OPENAL), [](const auto& info) {
-                             return info.param == OF_SOUND_SILENT ? "Silent" : "OpenAL";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothBackends, BadSoundFile, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "Silent" : "OpenAL";
+});

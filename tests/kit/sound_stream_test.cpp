@@ -9,8 +9,9 @@
 
 #include "kit/ofAppRunner.h"
 #include "kit/ofLog.h"
-#include "kit/ofSoundPlayer.h"
 #include "kit/ofSoundStream.h"
+#include "kit/ofTesting.h"
+#include "kit/sound/stream_failure.h"
 #include "tests/kit/support.h"
 
 namespace {
@@ -86,8 +87,8 @@ void wait(double seconds) { std::this_thread::sleep_for(std::chrono::duration<do
 
 class NullStream : public ::testing::Test {
 protected:
-    void SetUp() override { ofSetSoundBackend(OF_SOUND_SILENT); }
-    void TearDown() override { ofSetSoundBackend(OF_SOUND_OPENAL); }
+    void SetUp() override { ofSetSoundStreamFactory(ofMakeNullSoundStream); }
+    void TearDown() override { ofSetSoundStreamFactory(nullptr); }
     ofNullSoundStats& stats = ofGetNullSoundStats();
 };
 }  // namespace
@@ -204,12 +205,13 @@ TEST_F(NullStream, RefusesWhatItCannotOpen) {
 }
 
 // With no sound server and no sound card, RtAudio has no device to open. A machine with a card
-// (/dev/snd) could open one, so the check only runs where there is none.
+// (/dev/snd) could open one, so the check only runs where there is none. The players' backend is
+// the silent one: it has no say in which device the stream opens.
 TEST(RtAudioStream, WithoutASoundServerSetupFailsAndNothingPlays) {
     if (access("/dev/snd", F_OK) == 0) GTEST_SKIP() << "this machine has a sound card";
     setenv("PULSE_SERVER", "unix:/nonexistent/kalvora-no-server", 1);
     setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
-    ofSetSoundBackend(OF_SOUND_OPENAL);
+    ofSetSoundBackend(ofSilentSoundBackend());
     LogCollector log;
     ListeningApp app;
     ofSoundStream stream;
@@ -220,6 +222,45 @@ TEST(RtAudioStream, WithoutASoundServerSetupFailsAndNothingPlays) {
     EXPECT_EQ(app.blocks(), 0);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].second.find("RtApi"), std::string::npos) << log.lines[0].second;
+    ofSetSoundBackend(nullptr);
     unsetenv("PULSE_SERVER");
     unsetenv("JACK_DEFAULT_SERVER");
+}
+
+// A device that has gone fails every write at once and is asked for block after block; one that
+// is only late fails at the pace its blocks play. Each case runs the watch over a made-up series
+// of blocks: how long each took to be asked for, and whether the write before it failed. A device
+// that goes must be taken for gone within two runs of failed blocks, and never before it goes.
+TEST(StreamFailureWatch, TellsADeviceThatHasGoneFromOneThatIsLate) {
+    constexpr double kBlock = 256.0 / 44100;
+    constexpr int kRun = StreamFailureWatch::kRunLength;
+    struct Phase { int blocks; double seconds; bool failing; };
+    struct Case { const char* name; std::vector<Phase> phases; int goneAt; };
+    const Case cases[] = {
+        {"healthy", {{5000, kBlock, false}}, -1},
+        {"every write late", {{3000, kBlock, true}}, -1},
+        {"bursts of fast failures just short of a run",
+         {{kRun - 1, 10e-6, true}, {1, kBlock, false}, {kRun - 1, 10e-6, true}, {1, kBlock, false}}, -1},
+        {"server gone", {{100, kBlock, false}, {500, 10e-6, true}}, 100},
+        {"late, then gone", {{200, kBlock, true}, {500, 10e-6, true}}, 200},
+    };
+    for (const Case& c : cases) {
+        StreamFailureWatch watch(kBlock);
+        unsigned long failedWrites = 0;
+        double now = 1000;
+        int block = 0, lostAt = -1;
+        for (const Phase& phase : c.phases) {
+            for (int i = 0; i < phase.blocks && lostAt < 0; ++i, ++block) {
+                now += phase.seconds;
+                if (phase.failing) ++failedWrites;
+                if (watch.lost(failedWrites, now)) lostAt = block;
+            }
+        }
+        if (c.goneAt < 0) {
+            EXPECT_EQ(lostAt, -1) << c.name;
+        } else {
+            EXPECT_GE(lostAt, c.goneAt) << c.name;
+            EXPECT_LT(lostAt, c.goneAt + 2 * kRun) << c.name;
+        }
+    }
 }

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The sound server dies under the running game, once by SIGKILL and once by SIGTERM: the game says
+# in one error line that the music stopped and why, plays on silently at about the CPU cost it had
+# with music, and still quits at once with code 0 on Escape.
+# Usage: game_sound_lost_test.sh KALVORA
+# Prints, per signal, the game's CPU use (% of one core) over 10 s before and after the loss.
+set -euo pipefail
+game=$1
+. "$(dirname "$0")/lib.sh"
+
+# CPU time (user + system) of a process, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# The game's CPU use over SECONDS, as a percentage of one core.
+cpu_percent() {
+    local before after
+    before=$(cpu_ticks "$GAME_PID")
+    sleep "$1"
+    after=$(cpu_ticks "$GAME_PID")
+    awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$1" 'BEGIN { printf "%.1f\n", 100 * t / hz / s }'
+}
+
+# The music stream and the sound effects' stream both play on the sink.
+streams_playing() { [ "$(pactl list short sink-inputs | wc -l)" -ge 2 ]; }
+
+start_xvfb 1920x1080x24
+for signal in KILL TERM; do
+    [ -z "${XDG_RUNTIME_DIR:-}" ] || rm -rf "$XDG_RUNTIME_DIR"   # the last server's, killed
+    start_pulse
+    server=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+    launch_game "$E2E_TMP/game.log" "$game"
+    wait_for 20 streams_playing || fail "$signal: the game's sound never reached the server"
+    sleep 3   # past the start-up and the streams' first seconds
+    with_music=$(cpu_percent 10)
+
+    kill -"$signal" "$server"
+    wait_for 10 process_ended "$server" || fail "$signal: the sound server did not end"
+    E2E_PULSE=
+    wait_for 5 grep -q 'error' "$GAME_LOG" || true
+    silent=$(cpu_percent 10)
+    echo "SIG$signal: game CPU ${with_music}% of a core with music, ${silent}% after the server died"
+    sed 's/^/    game: /' "$GAME_LOG"
+
+    errors=$(grep -c '\[ error \]' "$GAME_LOG" || true)
+    [ "$errors" = 1 ] || fail "$signal: $errors error lines, expected one: $(cat "$GAME_LOG")"
+    grep '\[ error \]' "$GAME_LOG" | grep -q 'music stopped' ||
+        fail "$signal: the error line does not say the music stopped: $(grep '\[ error \]' "$GAME_LOG")"
+    awk -v a="$silent" -v b="$with_music" 'BEGIN { exit !(a <= b * 1.1 + 1) }' ||
+        fail "$signal: the game costs ${silent}% of a core without its server, ${with_music}% with it"
+
+    kill -0 "$GAME_PID" 2>/dev/null || fail "$signal: the game ended with its sound server"
+    started=$(date +%s%N)
+    xdotool key Escape
+    expect_game_exit "$signal: Escape" 3
+    echo "SIG$signal: Escape to exit $(( ($(date +%s%N) - started) / 1000000 )) ms"
+done
