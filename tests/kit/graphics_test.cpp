@@ -97,8 +97,8 @@ TEST_F(Shapes, CircleIsARegularPolygonOfTheResolutionStartingAtAngleZero) {
         ASSERT_EQ(circle.local.size(), static_cast<size_t>(corners));
         for (int i = 0; i < corners; ++i) {
             const double angle = 2 * M_PI * i / corners;
-            EXPECT_EQ(circle.local[i].x, x + radius * static_cast<float>(std::cos(angle))) << corners << " corner " << i;
-            EXPECT_EQ(circle.local[i].y, y + radius * static_cast<float>(std::sin(angle))) << corners << " corner " << i;
+            EXPECT_EQ(circle.local[i].x, x + radius * static_cast<float>(std::cos(angle))) << corners << ": " << i;
+            EXPECT_EQ(circle.local[i].y, y + radius * static_cast<float>(std::sin(angle))) << corners << ": " << i;
         }
         EXPECT_NEAR(circle.points[0].x, x + radius, 1e-3);
         EXPECT_NEAR(circle.points[0].y, y, 1e-3);
