@@ -71,12 +71,14 @@ stop_run() {
         fail "$name did not end with code 0 on Escape ($E2E_EXIT_CODE; log: $out/$name.log)"
 }
 
-# "playing" when the process's RtAudio stream is on the null sink and not corked, else "silent".
+# "playing" when the process's music stream (RtAudio's, through ALSA's pulse plug-in or straight to
+# PulseAudio) is on the null sink and not corked, else "silent". OpenAL's stream of the sound
+# effects is another sink input of the same process, and does not count.
 music_state() {
     pactl list sink-inputs 2>/dev/null | awk -v pid="\"$1\"" '
         /^Sink Input #/ { corked = ""; rtaudio = 0; mine = 0 }
         /^\tCorked:/ { corked = $2 }
-        /application.name = "RtAudio"/ { rtaudio = 1 }
+        /application.name = "(RtAudio|ALSA plug-in)/ { rtaudio = 1 }
         $1 == "application.process.id" && $3 == pid { mine = 1 }
         rtaudio && mine && corked == "no" { found = 1 }
         END { print found ? "playing" : "silent" }'
