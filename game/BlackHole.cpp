@@ -1,7 +1,7 @@
-#include "game/BlackHole.h"
+#include "BlackHole.h"
 
-#include "game/Bodies.h"
-#include "game/Universe.h"
+#include "Bodies.h"
+#include "Universe.h"
 #include "kit/ofMain.h"
 
 // A fresh, closed black hole; the pickup that meets the quota opens it.

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "game/Universe.h"
+#include "Universe.h"
 
 // A random point in the middle three fifths of the field on each axis, where the bodies and the
 // ship start; y is drawn before x.

@@ -1,8 +1,8 @@
-#include "game/Essence.h"
+#include "Essence.h"
 
 #include <cmath>
 
-#include "game/Universe.h"
+#include "Universe.h"
 #include "kit/ofMain.h"
 
 const std::string goodImageNames[4] = {"greenrecycle.png", "ocean.png", "tree.png", "windturbine.png"};

@@ -8,7 +8,7 @@
 // it itself, so nothing here calls that with the lock held). The lock is never held while the
 // stream is opened or closed, because closing waits for a block that may be waiting for the lock.
 
-#include "game/Kalvora.h"
+#include "Kalvora.h"
 
 #include <algorithm>
 #include <cmath>

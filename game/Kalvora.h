@@ -1,7 +1,7 @@
 #pragma once
 // The application: the kit drives the game through these overrides.
 
-#include "game/Universe.h"
+#include "Universe.h"
 #include "kit/ofMain.h"
 
 class Kalvora : public ofBaseApp {

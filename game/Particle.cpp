@@ -1,7 +1,7 @@
-#include "game/Particle.h"
+#include "Particle.h"
 
-#include "game/Bodies.h"
-#include "game/Universe.h"
+#include "Bodies.h"
+#include "Universe.h"
 #include "kit/ofMain.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "game/Planet.h"
+#include "Planet.h"
 
 #include <cmath>
 
-#include "game/Bodies.h"
-#include "game/Universe.h"
+#include "Bodies.h"
+#include "Universe.h"
 #include "kit/ofMain.h"
 
 void Planet::setup(Universe* universe, float reachFactor) {

@@ -1,4 +1,4 @@
-#include "game/Ship.h"
+#include "Ship.h"
 
 // All motion is per frame at 60 frames a second: there is no time step. Several constants are
 // applied in double precision and the result kept as a float (speed + 1.27, speed * 0.965 and the
@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "game/Bodies.h"
-#include "game/Universe.h"
+#include "Bodies.h"
+#include "Universe.h"
 #include "kit/ofMain.h"
 
 namespace {

@@ -14,11 +14,11 @@
 
 #include <Poco/Mutex.h>
 
-#include "game/BlackHole.h"
-#include "game/Essence.h"
-#include "game/Particle.h"
-#include "game/Planet.h"
-#include "game/Ship.h"
+#include "BlackHole.h"
+#include "Essence.h"
+#include "Particle.h"
+#include "Planet.h"
+#include "Ship.h"
 #include "kit/ofMain.h"
 
 // The music's format: the voices are tuned for this rate, and the stream asks for blocks of this

@@ -1,4 +1,4 @@
-#include "game/Kalvora.h"
+#include "Kalvora.h"
 
 int main() {
     ofAppGlutWindow window;

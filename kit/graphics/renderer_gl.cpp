@@ -9,7 +9,7 @@
 
 #include "kit/ofImage.h"
 #include "kit/ofTrueTypeFont.h"
-#include "kit/text/glyph_layout.h"
+#include "kit/graphics/glyph_layout.h"
 
 void ofGLRenderer::setupScreen(int width, int height) {
     batch_.flush();

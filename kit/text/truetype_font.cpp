@@ -1,6 +1,6 @@
 // TrueType text over FreeType. At load time every glyph of the character set is rendered once and
 // packed into a single coverage atlas (rows of glyphs, one pixel apart so filtering does not bleed);
-// drawing is then one textured quad per glyph, laid out by kit::layoutString.
+// drawing is then one textured quad per glyph, which the renderer lays out (kit/graphics/glyph_layout.h).
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,7 +13,6 @@
 #include "kit/ofRenderer.h"
 #include "kit/ofTrueTypeFont.h"
 #include "kit/ofUtils.h"
-#include "kit/text/glyph_layout.h"
 #include "kit/utils/data_file.h"
 
 namespace {
@@ -199,25 +198,4 @@ void ofTrueTypeFont::drawString(const std::string& text, float x, float y) const
     }
     if (std::shared_ptr<ofBaseRenderer> renderer = ofGetCurrentRenderer())
         renderer->trueTypeString(*this, text, x, y, ofGetCurrentColor());
-}
-
-const ofGlyph* ofTrueTypeFont::glyph(unsigned char c) const {
-    if (c < firstChar_ || c - firstChar_ >= static_cast<int>(glyphs_.size())) return nullptr;
-    return &glyphs_[c - firstChar_];
-}
-
-void kit::layoutString(const ofTrueTypeFont& font, const std::string& text, float x, float y,
-                       const std::function<void(const ofGlyph&, float, float)>& place) {
-    float penX = x, penY = y;
-    for (unsigned char c : text) {
-        if (c == '\n') {
-            penX = x;
-            penY += font.getLineHeight();
-            continue;
-        }
-        const ofGlyph* g = font.glyph(c);
-        if (!g) continue;
-        if (g->width > 0 && g->height > 0) place(*g, penX + g->bearingX, penY - g->bearingY);
-        penX += g->advance;
-    }
 }

@@ -7,7 +7,7 @@
 #include "kit/ofRecordingRenderer.h"
 #include "kit/ofTrueTypeFont.h"
 #include "kit/ofUtils.h"
-#include "kit/text/glyph_layout.h"
+#include "kit/graphics/glyph_layout.h"
 #include "support.h"
 
 namespace {

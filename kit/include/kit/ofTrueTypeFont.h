@@ -31,8 +31,12 @@ public:
     float getLineHeight() const { return lineHeight_; }
 
     // For the renderer: the glyphs of characters 32 to 127 (or 255 with the full set) and the
-    // atlas they live in, one byte of coverage per pixel, rows top down.
-    const ofGlyph* glyph(unsigned char c) const;
+    // atlas they live in, one byte of coverage per pixel, rows top down. Null for a character
+    // outside the set.
+    const ofGlyph* glyph(unsigned char c) const {
+        if (c < firstChar_ || c - firstChar_ >= static_cast<int>(glyphs_.size())) return nullptr;
+        return &glyphs_[c - firstChar_];
+    }
     int atlasWidth() const { return atlasWidth_; }
     int atlasHeight() const { return atlasHeight_; }
     const std::vector<unsigned char>& atlasPixels() const { return atlas_; }

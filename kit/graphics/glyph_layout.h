@@ -1,5 +1,5 @@
 #pragma once
-// Where each glyph of a string goes, shared by the renderers that draw TrueType text.
+// Where each glyph of a TrueType string goes, for the renderers that draw it.
 
 #include <functional>
 #include <string>
