@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "kit/ofLog.h"
@@ -73,18 +74,22 @@ protected:
         EXPECT_EQ(mix.channels, 2);
         return mix;
     }
+    // One play of the level file by a player that `set` has set up, recorded for `seconds`.
+    Samples recordOnePlay(const std::function<void(ofSoundPlayer&)>& set, double seconds) {
+        ofSoundPlayer player;
+        EXPECT_TRUE(player.loadSound("level.wav"));
+        set(player);
+        player.play();
+        wait(seconds);
+        return recorded();
+    }
     static constexpr float kLevel = 0.4f;
     TempFolder folder;
 };
 }  // namespace
 
 TEST_F(OpenAlPlayer, PlaysTheFileAtItsVolume) {
-    ofSoundPlayer player;
-    ASSERT_TRUE(player.loadSound("level.wav"));
-    player.setVolume(0.5f);
-    player.play();
-    wait(0.6);
-    Samples mix = recorded();
+    Samples mix = recordOnePlay([](ofSoundPlayer& player) { player.setVolume(0.5f); }, 0.6);
     EXPECT_NEAR(peak(mix), 0.5f * kLevel, 0.02f);
     EXPECT_NEAR(loudFrames(mix, 0.1f), 0.25 * 44100, 0.05 * 44100);
 }
@@ -108,12 +113,7 @@ TEST_F(OpenAlPlayer, MultiPlayOverlapsCopiesAndWithoutItAPlayRestarts) {
 }
 
 TEST_F(OpenAlPlayer, SpeedAppliesToTheNextPlay) {
-    ofSoundPlayer player;
-    ASSERT_TRUE(player.loadSound("level.wav"));
-    player.setSpeed(2);
-    player.play();
-    wait(0.5);
-    Samples mix = recorded();
+    Samples mix = recordOnePlay([](ofSoundPlayer& player) { player.setSpeed(2); }, 0.5);
     EXPECT_NEAR(loudFrames(mix, 0.1f), 0.125 * 44100, 0.03 * 44100);
 }
 
