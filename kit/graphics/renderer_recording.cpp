@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "kit/graphics/view_matrices.h"
 #include "kit/ofImage.h"
 #include "kit/ofRecordingRenderer.h"
 #include "kit/ofTrueTypeFont.h"
@@ -16,28 +17,29 @@ ofDrawCall callOf(ofDrawCall::Kind kind, const ofColor& colour) {
 }
 }  // namespace
 
-ofRecordingRenderer::ofRecordingRenderer(bool keep) : keep_(keep) {}
+ofRecordingRenderer::ofRecordingRenderer(bool keep) : keep_(keep), view_(std::make_unique<kit::ViewMatrices>()) {}
+ofRecordingRenderer::~ofRecordingRenderer() = default;
 
 ofPoint ofRecordingRenderer::project(const ofPoint& p) const {
     ofPoint window;
-    view_.toWindow(p, window);
+    view_->toWindow(p, window);
     return window;
 }
 
-void ofRecordingRenderer::setupScreen(int width, int height) { view_.setupScreen(width, height); }
+void ofRecordingRenderer::setupScreen(int width, int height) { view_->setupScreen(width, height); }
 
 void ofRecordingRenderer::background(const ofColor& colour) { record(callOf(ofDrawCall::Background, colour)); }
 
 void ofRecordingRenderer::enableAlphaBlending() { alphaBlending = true; }
 
-void ofRecordingRenderer::pushMatrix() { view_.push(); }
-void ofRecordingRenderer::popMatrix() { view_.pop(); }
-void ofRecordingRenderer::translate(float x, float y, float z) { view_.translate(x, y, z); }
-void ofRecordingRenderer::rotateZ(float degrees) { view_.rotateZ(degrees); }
+void ofRecordingRenderer::pushMatrix() { view_->push(); }
+void ofRecordingRenderer::popMatrix() { view_->pop(); }
+void ofRecordingRenderer::translate(float x, float y, float z) { view_->translate(x, y, z); }
+void ofRecordingRenderer::rotateZ(float degrees) { view_->rotateZ(degrees); }
 
 void ofRecordingRenderer::lookAt(double eyeX, double eyeY, double eyeZ, double centerX, double centerY,
                                  double centerZ, double upX, double upY, double upZ) {
-    view_.lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
+    view_->lookAt(eyeX, eyeY, eyeZ, centerX, centerY, centerZ, upX, upY, upZ);
 }
 
 void ofRecordingRenderer::polygon(const ofPoint* corners, int count, bool filled, const ofColor& colour) {

@@ -2,11 +2,15 @@
 // A renderer that draws nothing and records every call, with points mapped through the current
 // projection and model-view matrices to window pixels (origin top left, y down), as OpenGL would.
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "kit/graphics/view_matrices.h"
 #include "kit/ofRenderer.h"
+
+namespace kit {
+class ViewMatrices;
+}
 
 struct ofDrawCall {
     enum Kind { Background, Polygon, Line, BitmapString, TrueTypeString, Image };
@@ -23,6 +27,7 @@ class ofRecordingRenderer : public ofBaseRenderer {
 public:
     // With keep false nothing is stored (benchmarks); the matrices are still kept.
     explicit ofRecordingRenderer(bool keep = true);
+    ~ofRecordingRenderer() override;
 
     std::vector<ofDrawCall> calls;
     void clear() { calls.clear(); }
@@ -55,6 +60,6 @@ public:
 
 private:
     bool keep_;
-    kit::ViewMatrices view_;
+    std::unique_ptr<kit::ViewMatrices> view_;
     void record(ofDrawCall call);
 };
