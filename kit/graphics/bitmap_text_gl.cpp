@@ -130,14 +130,7 @@ unsigned int makeAtlas(const std::vector<unsigned char>& shots, const GlyphBox& 
             for (int x = 0; x < cellWidth; ++x)
                 if (lit(shots, c, box.left + x, box.bottom + y))
                     atlas[((c / kGrid) * cellHeight + y) * width + (c % kGrid) * cellWidth + x] = 255;
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, width, kGrid * cellHeight, 0, GL_ALPHA, GL_UNSIGNED_BYTE,
-                 atlas.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    return id;
+    return kit::makeTexture(GL_ALPHA8, width, kGrid * cellHeight, GL_ALPHA, 1, atlas.data(), GL_NEAREST);
 }
 }  // namespace
 

@@ -48,6 +48,10 @@ private:
 void pushWindowSpace(int width, int height);
 void popWindowSpace();
 
+// A new 2D texture holding these pixels, clamped at its edges, bound to GL_TEXTURE_2D.
+unsigned makeTexture(int internalFormat, int width, int height, unsigned format, int alignment,
+                     const unsigned char* pixels, int filter);
+
 // Deletes a texture. Without a current GL context (after GLUT has closed the window) the texture
 // went with the context, and nothing is done.
 void deleteTexture(unsigned texture);

@@ -163,18 +163,11 @@ ofGLRenderer::RasterPosition ofGLRenderer::rasterPosition(float x, float y) {
     return raster;
 }
 
+// Made through here, so that the batch knows the texture is bound.
 unsigned ofGLRenderer::makeTexture(int internalFormat, int width, int height, unsigned format, int alignment,
                                    const unsigned char* pixels, int filter) {
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
+    const unsigned id = kit::makeTexture(internalFormat, width, height, format, alignment, pixels, filter);
     batch_.textureBound(id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return id;
 }
 
