@@ -20,8 +20,8 @@
 
 namespace {
 // Set before any test runs: OpenAL Soft reads its configuration when it is first used.
-const TempFolder& recordingFolder() {
-    static TempFolder folder;
+const ScratchFolder& recordingFolder() {
+    static ScratchFolder folder;
     return folder;
 }
 const std::string recording = recordingFolder().file("mix.wav");
@@ -65,7 +65,7 @@ protected:
         ofSetSoundBackend(nullptr);
         ofSoundShutdown();
         ASSERT_TRUE(writeWav(folder.file("level.wav"), constantLevel(kLevel, 0.25)));
-        ofSetDataPathRoot(folder.path());
+        ofSetDataPathRoot(folder.path);
     }
     // Shuts the library down, which closes the device and finishes the recording.
     Samples recorded() {
@@ -84,7 +84,7 @@ protected:
         return recorded();
     }
     static constexpr float kLevel = 0.4f;
-    TempFolder folder;
+    ScratchFolder folder;
 };
 }  // namespace
 

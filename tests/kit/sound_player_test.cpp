@@ -106,7 +106,7 @@ protected:
         ofSoundShutdown();
         ofSetSoundBackend(nullptr);
     }
-    TempFolder folder;
+    ScratchFolder folder;
 };
 
 TEST_P(BadSoundFile, LogsOneErrorAndLeavesThePlayerSilent) {
@@ -124,11 +124,11 @@ TEST_P(BadSoundFile, LogsOneErrorAndLeavesThePlayerSilent) {
         {"garbage.wav", std::string(3000, '\x5a') + "RIFF"},
         {"text.wav", "this is not a sound\n"},
     };
-    for (const auto& [name, bytes] : cases) std::ofstream(folder.file(name), std::ios::binary) << bytes;
+    for (const auto& [name, bytes] : cases) folder.write(name, bytes);
     std::vector<std::string> names = {"missing.wav", "three_channels.wav"};
     for (const auto& c : cases) names.push_back(c.first);
 
-    ofSetDataPathRoot(folder.path());
+    ofSetDataPathRoot(folder.path);
     for (const std::string& name : names) {
         LogCollector log;
         ofSoundPlayer player;

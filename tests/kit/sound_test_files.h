@@ -1,32 +1,10 @@
 #pragma once
-// Sound files for the sound tests: a temporary folder, WAVs written and read with libsndfile.
+// Sound files for the sound tests: WAVs written and read with libsndfile.
 
 #include <sndfile.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
-
-// A fresh folder under the temp directory, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kalvora-sound-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : "";
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 struct Samples {
     std::vector<float> data;   // interleaved

@@ -53,9 +53,12 @@ struct ScratchFolder {
     std::string path;
     ScratchFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "kalvora-kit-XXXXXX").string();
-        path = mkdtemp(pattern.data());
+        path = mkdtemp(pattern.data()) ? pattern : "";
     }
-    ~ScratchFolder() { std::filesystem::remove_all(path); }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
