@@ -43,7 +43,6 @@ done
 mkdir -p "$out"
 runs="$out/runs.tsv"
 now_ns() { date +%s%N; }
-cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 swaps() { awk '{ print $2 }' "$1" 2>/dev/null || echo 0; }
 has_swapped() { [ "$(swaps "$1")" -gt 0 ] 2>/dev/null; }
 

@@ -15,8 +15,8 @@ shift
 # "tid name ticks" for every thread of the program.
 snapshot() {
     for task in /proc/"$GAME_PID"/task/*; do
-        printf '%s %s %s\n' "$(basename "$task")" "$(tr ' ' _ <"$task/comm")" \
-            "$(sed 's/.*) //' "$task/stat" | awk '{ print $12 + $13 }')"
+        tid=$(basename "$task")
+        printf '%s %s %s\n' "$tid" "$(tr ' ' _ <"$task/comm")" "$(cpu_ticks "$GAME_PID/task/$tid")"
     done | sort
 }
 

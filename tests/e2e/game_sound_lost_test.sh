@@ -8,9 +8,6 @@ set -euo pipefail
 game=$1
 . "$(dirname "$0")/lib.sh"
 
-# CPU time (user + system) of a process, in clock ticks.
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-
 # The game's CPU use over SECONDS, as a percentage of one core.
 cpu_percent() {
     local before after

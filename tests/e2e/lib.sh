@@ -16,6 +16,7 @@
 #                                  keyboard. Sets GAME_PID, GAME_WINDOW and GAME_LOG
 #   expect_game_exit WHAT [SECONDS]    the launched program ends by itself with code 0 (10 s by default)
 #   stop_game                      kill the launched program if it still runs (also done on exit)
+#   cpu_ticks PID[/task/TID]       CPU time (user + system) of a process or one of its threads, in clock ticks
 #   pixel FILE X Y                 "r,g,b" of one pixel of a picture
 #   expect_pixel FILE X Y R G B [TOLERANCE]
 #   count_colour FILE X Y W H R G B   pixels of about that colour in the rectangle
@@ -160,6 +161,9 @@ stop_game() {
         GAME_PID=
     fi
 }
+
+# The fields after the command name, which may itself hold spaces or parentheses.
+cpu_ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 
 pixel() {
     local file=$1 x=$2 y=$3
