@@ -85,7 +85,9 @@ start_sink_captures() {   # NAME SINK...
             --channels=2 "$E2E_TMP/$name-$sink.wav" &
         SINK_CAPTURES+=($!)
     done
-    sleep 2.5
+    for sink in "$@"; do
+        wait_for 15 file_longer_than "$E2E_TMP/$name-$sink.wav" 4096 || fail "$name: no samples from $sink's monitor"
+    done
 }
 stop_sink_captures() {
     kill -INT "${SINK_CAPTURES[@]}"
