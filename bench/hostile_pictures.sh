@@ -39,11 +39,12 @@ export XDG_RUNTIME_DIR="$work/run" PULSE_CLIENTCONFIG="$work/client.conf"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 echo "autospawn = no" >"$PULSE_CLIENTCONFIG"
 
-# Two copies of the game, each finding its own data folder beside it.
+# Two copies of the game, each finding its own data folder beside it. The folders are real copies,
+# links followed, so that the hostile pictures never reach the build's own data.
 for copy in good hostile; do
   mkdir -p "$work/$copy"
   cp "$game" "$work/$copy/kalvora"
-  cp -r "$(dirname "$game")/data" "$work/$copy/data"
+  cp -rL "$(dirname "$game")/data" "$work/$copy/data"
 done
 # shellcheck disable=SC2086
 "$writer" "$work/huge.png" $size

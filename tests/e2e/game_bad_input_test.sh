@@ -24,11 +24,12 @@ break_file() {   # break_file FILE FORM
     esac
 }
 
-# A copy of the game in FOLDER, found there by its own /proc/self/exe.
+# A copy of the game in FOLDER, found there by its own /proc/self/exe; its data a real copy, links
+# followed, since the tests damage it.
 copy_game() {
     mkdir -p "$1"
     cp "$game" "$1/kalvora"
-    cp -r "$data" "$1/data"
+    cp -rL "$data" "$1/data"
 }
 
 # write_wav FILE RATE CHANNELS FRAMES: a silent 16-bit WAV, its samples a hole in the file.
