@@ -3,18 +3,23 @@
 # in one error line that the music stopped and why, plays on silently at about the CPU cost it had
 # with music, and still quits at once with code 0 on Escape.
 # Usage: game_sound_lost_test.sh KALVORA
-# Prints, per signal, the game's CPU use (% of one core) over 10 s before and after the loss.
+# Prints, per signal, the game's CPU use (% of one core, median of five 2 s windows) before and after
+# the loss.
 set -euo pipefail
 game=$1
 . "$(dirname "$0")/lib.sh"
 
-# The game's CPU use over SECONDS, as a percentage of one core.
+# The game's CPU use over 10 s, as a percentage of one core: the median of five 2 s windows. On a
+# shared machine the game's use drifts by 15 % from one window to the next, so one 10 s total
+# could differ by that much between two phases that cost the same.
 cpu_percent() {
-    local before after
-    before=$(cpu_ticks "$GAME_PID")
-    sleep "$1"
-    after=$(cpu_ticks "$GAME_PID")
-    awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" -v s="$1" 'BEGIN { printf "%.1f\n", 100 * t / hz / s }'
+    local window before after
+    for window in 1 2 3 4 5; do
+        before=$(cpu_ticks "$GAME_PID")
+        sleep 2
+        after=$(cpu_ticks "$GAME_PID")
+        awk -v t=$((after - before)) -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f\n", 100 * t / hz / 2 }'
+    done | sort -n | sed -n 3p
 }
 
 # The music stream and the sound effects' stream both play on the sink.
@@ -28,13 +33,13 @@ for signal in KILL TERM; do
     launch_game "$E2E_TMP/game.log" "$game"
     wait_for 20 streams_playing || fail "$signal: the game's sound never reached the server"
     sleep 3   # past the start-up and the streams' first seconds
-    with_music=$(cpu_percent 10)
+    with_music=$(cpu_percent)
 
     kill -"$signal" "$server"
     wait_for 10 process_ended "$server" || fail "$signal: the sound server did not end"
     E2E_PULSE=
     wait_for 5 grep -q 'error' "$GAME_LOG" || true
-    silent=$(cpu_percent 10)
+    silent=$(cpu_percent)
     echo "SIG$signal: game CPU ${with_music}% of a core with music, ${silent}% after the server died"
     sed 's/^/    game: /' "$GAME_LOG"
 
