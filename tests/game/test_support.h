@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "game/Kalvora.h"
-#include "kit/ofHeadless.h"
-#include "kit/ofRecordingRenderer.h"
-#include "kit/ofTesting.h"
+#include "kit_testing/ofHeadless.h"
+#include "kit_testing/ofRecordingRenderer.h"
+#include "kit_testing/ofTesting.h"
 #include "tests/kit/support.h"
 
 inline const std::string kThrustSound = "sounds/tolvi_thrust_01.wav";

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "kit/ofGraphics.h"
-#include "kit/ofHeadless.h"
-#include "kit/ofRecordingRenderer.h"
+#include "kit_testing/ofHeadless.h"
+#include "kit_testing/ofRecordingRenderer.h"
 #include "tests/kit/support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "kit/ofSoundPlayer.h"
-#include "kit/ofTesting.h"
 #include "kit/ofUtils.h"
+#include "kit_testing/ofTesting.h"
 #include "tests/kit/sound_test_files.h"
 
 namespace {

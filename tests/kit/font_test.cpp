@@ -3,11 +3,11 @@
 #include <memory>
 #include <sstream>
 
+#include "kit/graphics/glyph_layout.h"
 #include "kit/ofGraphics.h"
-#include "kit/ofRecordingRenderer.h"
 #include "kit/ofTrueTypeFont.h"
 #include "kit/ofUtils.h"
-#include "kit/graphics/glyph_layout.h"
+#include "kit_testing/ofRecordingRenderer.h"
 #include "support.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "kit/ofGraphics.h"
-#include "kit/ofHeadless.h"
 #include "kit/ofImage.h"
-#include "kit/ofRecordingRenderer.h"
 #include "kit/ofTrueTypeFont.h"
+#include "kit_testing/ofHeadless.h"
+#include "kit_testing/ofRecordingRenderer.h"
 #include "tests/kit/support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "kit/ofGraphics.h"
 #include "kit/ofImage.h"
-#include "kit/ofRecordingRenderer.h"
 #include "kit/ofUtils.h"
+#include "kit_testing/ofRecordingRenderer.h"
 #include "support.h"
 #include "tests/kit/huge_png.h"
 

@@ -10,8 +10,8 @@
 #include "kit/ofAppRunner.h"
 #include "kit/ofLog.h"
 #include "kit/ofSoundStream.h"
-#include "kit/ofTesting.h"
 #include "kit/sound/stream_failure.h"
+#include "kit_testing/ofTesting.h"
 #include "tests/kit/support.h"
 
 namespace {
