@@ -14,7 +14,7 @@ void ofHeadlessRunner::start() {
 void ofHeadlessRunner::frame() {
     kit::drawFrame(app_);
     ++kit::appState().frameNum;
-    app_.onUpdate();
+    kit::updateFrame(app_);
 }
 
 void ofHeadlessRunner::frames(int count) {
