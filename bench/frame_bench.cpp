@@ -18,7 +18,7 @@
 #include "kit/ofRenderer.h"
 #include "kit_testing/ofHeadless.h"
 #include "kit_testing/ofTesting.h"
-#include "tests/stage/scenes.h"
+#include "stage/scenes.h"
 
 namespace {
 

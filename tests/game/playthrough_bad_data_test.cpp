@@ -11,7 +11,7 @@
 #include <fstream>
 #include <random>
 
-#include "tests/game/test_support.h"
+#include "tests/support/headless_game.h"
 
 namespace fs = std::filesystem;
 

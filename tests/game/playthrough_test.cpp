@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/game/test_support.h"
+#include "tests/support/headless_game.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kit/ofSoundBackend.h"
 #include "kit_testing/ofHeadless.h"
 #include "kit_testing/ofRecordingRenderer.h"
-#include "tests/kit/support.h"
+#include "tests/support/log_and_files.h"
 
 namespace {
 // Writes down every call with the frame number it saw, and what the renderer held when drawing began.

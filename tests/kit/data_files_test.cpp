@@ -10,7 +10,7 @@
 #include "kit/ofSoundPlayer.h"
 #include "kit/ofUtils.h"
 #include "kit_testing/ofTesting.h"
-#include "tests/kit/sound_test_files.h"
+#include "tests/support/sound_test_files.h"
 
 namespace {
 const std::string dataDir = std::string(KALVORA_DATA_DIR) + "/";

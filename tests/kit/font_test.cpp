@@ -8,7 +8,7 @@
 #include "kit/ofTrueTypeFont.h"
 #include "kit/ofUtils.h"
 #include "kit_testing/ofRecordingRenderer.h"
-#include "support.h"
+#include "tests/support/log_and_files.h"
 
 namespace {
 const std::string kFontName = "04B_03B_.TTF";

@@ -8,7 +8,7 @@
 #include "kit/ofTrueTypeFont.h"
 #include "kit_testing/ofHeadless.h"
 #include "kit_testing/ofRecordingRenderer.h"
-#include "tests/kit/support.h"
+#include "tests/support/log_and_files.h"
 
 namespace {
 // A recording renderer with the screen view of a 1280 x 720 window, current for one test.

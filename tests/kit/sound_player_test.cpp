@@ -8,8 +8,8 @@
 #include "kit/ofSoundPlayer.h"
 #include "kit/ofUtils.h"
 #include "kit_testing/ofTesting.h"
-#include "tests/kit/sound_test_files.h"
-#include "tests/kit/support.h"
+#include "tests/support/log_and_files.h"
+#include "tests/support/sound_test_files.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "kit/ofSoundStream.h"
 #include "kit/sound/stream_failure.h"
 #include "kit_testing/ofTesting.h"
-#include "tests/kit/support.h"
+#include "tests/support/log_and_files.h"
 
 namespace {
 // Records what the audio thread hands it; overrides only the three-argument output, as the game

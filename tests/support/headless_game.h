@@ -19,7 +19,7 @@
 #include "kit_testing/ofHeadless.h"
 #include "kit_testing/ofRecordingRenderer.h"
 #include "kit_testing/ofTesting.h"
-#include "tests/kit/support.h"
+#include "tests/support/log_and_files.h"
 
 inline const std::string kThrustSound = "sounds/tolvi_thrust_01.wav";
 inline const std::string kSuccessSound = "sounds/tolvi_success_01.wav";
