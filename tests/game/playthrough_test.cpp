@@ -127,13 +127,20 @@ void collectQuota(HeadlessGame& h, RunTally& tally) {
     EXPECT_EQ(world.blackHole.blinkPeriod, 5);
 }
 
+// The ship as the frame of the level-up found it.
+struct ShipBefore {
+    float distance = 0;
+    float energy = 0;
+};
+
 // Starts the ship at rest 15 units from the open black hole's centre: the hole's pull, clamped to
 // 15 a frame, carries it onto the centre in one update. Another side is tried if a planet's pull
 // bends the path. False when no side leads in: a planet's body may cover the hole's centre.
-bool enterBlackHole(HeadlessGame& h) {
+bool enterBlackHole(HeadlessGame& h, ShipBefore& before) {
     for (int attempt = 0; attempt < 8 && h.world.state == STATE_PLAYING; ++attempt) {
         float angle = attempt * 0.785398f;
         placeShip(h.ship, h.world.blackHole.pos + ofPoint(15 * std::cos(angle), 15 * std::sin(angle)));
+        before = {h.ship.distance, h.ship.energy};
         h.frame();
     }
     return h.world.state == STATE_LEVEL_DONE;
@@ -145,13 +152,11 @@ bool enterBlackHole(HeadlessGame& h) {
 void playLevel(HeadlessGame& h, RunTally& tally) {
     Universe& world = h.world;
     int level = world.level;   // its world was checked when it was built
-    float distance = 0, energy = 0;
+    ShipBefore before;
     for (int tries = 0; world.state == STATE_PLAYING; ++tries) {
         ASSERT_LT(tries, 20) << "the ship never reached the black hole's centre at level " << level;
         ASSERT_NO_FATAL_FAILURE(collectQuota(h, tally));
-        distance = h.ship.distance;
-        energy = h.ship.energy;
-        if (enterBlackHole(h)) break;
+        if (enterBlackHole(h, before)) break;
         ASSERT_EQ(world.state, STATE_PLAYING);
         h.runner.tap('n');
         h.runner.tap('g');
@@ -159,9 +164,9 @@ void playLevel(HeadlessGame& h, RunTally& tally) {
     }
     ASSERT_EQ(world.state, STATE_LEVEL_DONE);
     expectWorldOfLevel(world, level + 1);
-    EXPECT_GE(h.ship.distance, distance + 1.0f);
-    EXPECT_LT(h.ship.distance, distance + 1.01f);
-    EXPECT_GE(h.ship.energy, std::min(1.0f, energy + 0.05f));
+    EXPECT_GE(h.ship.distance, before.distance + 1.0f);
+    EXPECT_LT(h.ship.distance, before.distance + 1.01f);
+    EXPECT_GE(h.ship.energy, std::min(1.0f, before.energy + 0.05f));
     EXPECT_EQ(h.ship.force, ofPoint(0, 0, 0));
     EXPECT_EQ(screenTextIndex, 0);
     expectScreenCycle(h, expected::levelDoneLines(world.level, kDistance), level == 0 || level == 10 ? 600 : 250);
