@@ -101,20 +101,20 @@ ALCdevice* withEnvironment(const char* name, const std::string& value, ALCdevice
 
 ALCdevice* openDefaultOutput() { return alcOpenDevice(nullptr); }
 
-// OpenAL Soft reads its options once, when it is first used, and only from files. The kit's
-// default goes in a file of its own in a scratch folder, put for that moment at the end of
-// XDG_CONFIG_DIRS: OpenAL Soft reads it right after the system's /etc/openal/alsoft.conf and
-// before the user's own files (/etc/xdg, ~/.alsoftrc, ~/.config, ALSOFT_CONF), which still
-// override it and are never written.
+// OpenAL Soft reads its options once, when it is first used, and only from files (no variable or
+// attribute sets allow-moves). The kit's default goes in a file of its own in a scratch folder,
+// put for that moment at the end of XDG_CONFIG_DIRS: OpenAL Soft reads it right after the system's
+// /etc/openal/alsoft.conf and before every other file (/etc/xdg, ~/.alsoftrc, ~/.config, one
+// beside the program, ALSOFT_CONF), which still override it and are never written.
 ALCdevice* openFirstDevice() {
     quietenLibraryLog();
     std::error_code error;
     std::string pattern = (std::filesystem::temp_directory_path(error) / "kalvora-openal-XXXXXX").string();
     if (error || !mkdtemp(pattern.data())) return openDefaultOutput();
     const std::filesystem::path folder = pattern;
-    // The PulseAudio backend pins its stream to the output it opened on, even when that was the
-    // default; allowed to move, the stream follows the default output and is moved off an output
-    // that goes away, as the music's is.
+    // The PulseAudio backend forbids the server to move its stream unless allowed. It also turns
+    // "the default output" into that output's name when it opens; PulseAudio 16 and PipeWire 0.3
+    // move such a stream with the default all the same, and off an output that goes away.
     std::ofstream(folder / "alsoft.conf") << "[pulse]\nallow-moves = true\n";
     const char* dirs = getenv("XDG_CONFIG_DIRS");
     ALCdevice* device = withEnvironment("XDG_CONFIG_DIRS",
@@ -348,10 +348,12 @@ public:
         AlDevice& d = al();
         if (!d.device || connected(d.device)) return;
         if (reopenDevice(d)) {
-            ofLog(OF_LOG_NOTICE) << "ofSoundPlayer: the audio device went away; sound effects play on the default output";
+            ofLog(OF_LOG_NOTICE) << "ofSoundPlayer: the audio device went away; sound effects play on the default "
+                                    "output";
             return;
         }
-        ofLog(OF_LOG_WARNING) << "ofSoundPlayer: the audio device went away and no other opens; sound effects are silent from now on";
+        ofLog(OF_LOG_WARNING) << "ofSoundPlayer: the audio device went away and no other could be opened; sound "
+                                 "effects are silent from now on";
         closeDevice(d);
         d.unavailable = true;
     }

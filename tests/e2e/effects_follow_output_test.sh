@@ -155,7 +155,8 @@ recording_report() {   # CASE SINK
             v = $2; frame = frames++
             ring[frame % 4096] = v
             sounding = v > 1e-4 || v < -1e-4
-            for (i = 0; i < n; i++) if (frame >= from[i] && (to[i] < 0 || frame < to[i])) { total[i]++; live[i] += sounding }
+            for (i = 0; i < n; i++)
+                if (frame >= from[i] && (to[i] < 0 || frame < to[i])) { total[i]++; live[i] += sounding }
             if (sounding) {
                 if (!inside) { inside = 1; start = frame }
                 last = frame
@@ -192,7 +193,8 @@ gap_ms() {   # CASE EVENT OLD NEW
 
 # The share of sounding frames on SINK after EVENT, in %, or "-" when the recording had ended.
 share() {   # CASE SINK EVENT
-    awk -v sink="$2" -v event="$3" '$1 == "SHARE" && $2 == sink && $3 == event && $5 > 0 { printf "%.0f", 100 * $4 / $5; found = 1 }
+    awk -v sink="$2" -v event="$3" '
+        $1 == "SHARE" && $2 == sink && $3 == event && $5 > 0 { printf "%.0f", 100 * $4 / $5; found = 1 }
         END { if (!found) printf "-" }' "$E2E_TMP/$1.report"
 }
 
@@ -203,7 +205,8 @@ report_recordings() {   # CASE
 
 # The module that made the null sink.
 sink_module() {
-    pactl list short modules | awk -v arg="sink_name=$1" '$2 == "module-null-sink" && index($0 " ", arg " ") { print $1 }'
+    pactl list short modules |
+        awk -v arg="sink_name=$1" '$2 == "module-null-sink" && index($0 " ", arg " ") { print $1 }'
 }
 
 FAILURES=()
@@ -316,6 +319,9 @@ game_case() {   # SERVER
     check "$name: hardly heard on $REMAINING after (b)" at_least "$(share "$name" "$REMAINING" b)" 90
 }
 
+for tool in pipewire wireplumber pipewire-pulse dbus-daemon; do
+    command -v $tool >/dev/null || fail "$tool is not installed: the test runs on PipeWire too"
+done
 start_xvfb 1920x1080x24
 for server in pulseaudio pipewire; do
     if [ $server = pulseaudio ]; then
