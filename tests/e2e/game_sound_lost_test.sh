@@ -37,7 +37,6 @@ for signal in KILL TERM; do
 
     kill -"$signal" "$server"
     wait_for 10 process_ended "$server" || fail "$signal: the sound server did not end"
-    E2E_PULSE=
     wait_for 5 grep -q 'error' "$GAME_LOG" || true
     silent=$(cpu_percent)
     echo "SIG$signal: game CPU ${with_music}% of a core with music, ${silent}% after the server died"
