@@ -63,10 +63,11 @@ black_row() {
 # pixels. No body is drawn half as large.
 field_frame_in_view() { [ "$(black_column "$1")" -ge 350 ] && [ "$(black_row "$1")" -ge 600 ]; }
 
-# The game's music stream on the sink (RtAudio's, through ALSA's pulse plug-in), once the game
-# has opened it.
+# The game's music stream on the sink (RtAudio's, through ALSA's pulse plug-in, or PipeWire's
+# where pipewire-alsa makes it ALSA's default), once the game has opened it.
 music_input() {
-    pactl list sink-inputs | awk '/^Sink Input #/ {n = substr($3, 2)} /application.name = "ALSA plug-in/ {print n}'
+    pactl list sink-inputs |
+        awk '/^Sink Input #/ {n = substr($3, 2)} /application.name = "(ALSA plug-in|PipeWire ALSA)/ {print n}'
 }
 music_playing() { [ -n "$(music_input)" ]; }
 

@@ -94,8 +94,7 @@ echo "SIGTERM with the window unmapped: exit $E2E_EXIT_CODE, $ELAPSED_MS ms"
 # started it; one SIGINT then ends the process at once.
 for first in SIGTERM Escape; do
     start
-    pulse_pid=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
-    kill -STOP "$pulse_pid"
+    kill -STOP $(sound_server_pids)
     if [ "$first" = Escape ]; then
         xdotool key --window "$GAME_WINDOW" Escape
     else
@@ -104,11 +103,11 @@ for first in SIGTERM Escape; do
     fi
     sleep 1
     if process_ended "$GAME_PID"; then
-        kill -CONT "$pulse_pid"
+        kill -CONT $(sound_server_pids)
         fail "$first: the exit did not wait for the frozen sound server, so a second signal cannot be tested"
     fi
     signal_and_wait INT 10
-    kill -CONT "$pulse_pid"
+    kill -CONT $(sound_server_pids)
     [ "$E2E_EXIT_CODE" = 130 ] || fail "SIGINT after $first: exit code $E2E_EXIT_CODE, not 130"
     [ "$ELAPSED_MS" -le 1500 ] || fail "SIGINT after $first: $ELAPSED_MS ms to the end"
     echo "SIGINT during an exit from $first held up by a frozen sound server: exit 130, $ELAPSED_MS ms"

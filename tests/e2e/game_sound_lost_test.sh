@@ -29,14 +29,16 @@ start_xvfb 1920x1080x24
 for signal in KILL TERM; do
     [ -z "${XDG_RUNTIME_DIR:-}" ] || rm -rf "$XDG_RUNTIME_DIR"   # the last server's, killed
     start_pulse
-    server=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+    server=$(sound_server_pids)
     launch_game "$E2E_TMP/game.log" "$game"
     wait_for 20 streams_playing || fail "$signal: the game's sound never reached the server"
     sleep 3   # past the start-up and the streams' first seconds
     with_music=$(cpu_percent)
 
-    kill -"$signal" "$server"
-    wait_for 10 process_ended "$server" || fail "$signal: the sound server did not end"
+    kill -"$signal" $server
+    for pid in $server; do
+        wait_for 10 process_ended "$pid" || fail "$signal: the sound server did not end"
+    done
     wait_for 5 grep -q 'error' "$GAME_LOG" || true
     silent=$(cpu_percent)
     echo "SIG$signal: game CPU ${with_music}% of a core with music, ${silent}% after the server died"

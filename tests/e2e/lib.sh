@@ -14,6 +14,8 @@
 #                                  kill (also in $XDG_RUNTIME_DIR/pulse/pid). A second call replaces
 #                                  the first server.
 #   start_pulse                    the same (its first name)
+#   sound_server_pids              every process of the server, to freeze or kill it whole: the
+#                                  game's music may reach PipeWire through its ALSA plug-in
 #   start_pipewire, start_pulseaudio   that server, whatever the machine's
 #   stop_sound_server              stop the server (also done on exit)
 #   start_capture FILE / stop_capture   record what plays on the sink (float32 stereo 44.1 kHz WAV);
@@ -149,6 +151,11 @@ start_pipewire() {
     # The default sink is WirePlumber's to keep: it takes the choice once it runs.
     wait_for 10 default_sink_becomes spk ||
         fail "WirePlumber did not take the default sink: $(cat "$E2E_TMP/wireplumber.log")"
+}
+
+sound_server_pids() {
+    local entry
+    for entry in "${E2E_SOUND_PROCESSES[@]}"; do echo "${entry%%:*}"; done
 }
 
 default_sink_becomes() {
