@@ -7,8 +7,9 @@
 class Universe;
 class Essence;
 
-// Flight, per frame: there is no time step. The doubles are deliberate: the float speed is widened,
-// changed in double precision and stored back, and the flight feel was tuned on those roundings.
+// Flight, per frame: there is no time step. The doubles are deliberate: the float speed, energy or
+// distance is widened, changed in double precision and stored back, and the flight feel was tuned
+// on those roundings.
 // speed is the thrust's magnitude (steady thrust settles near 35, so keys alone never reach
 // kMaxSpeed); vel is the motion, bounded on its own.
 constexpr double kThrustStep = 1.27;
