@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,7 +69,10 @@ void writeToStandardError(const Line& line) {
         pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
         raise(signal);
     }
-    _exit(signal > 0 ? 128 + signal : 0);   // a signal ends the process before this
+    // Not _exit: a sanitizer's runtime puts its own end-of-process work in front of it, which may
+    // wait for the stuck thread. After a signal, this is reached only should raise have failed.
+    syscall(SYS_exit_group, signal > 0 ? 128 + signal : 0);
+    __builtin_unreachable();
 }
 
 void* watchExit(void*) {

@@ -73,11 +73,12 @@ TEST_F(ExitWatchdog, KeepsTheFirstDeadline) {
         testing::ExitedWithCode(0), "the program did not end within 0\\.2 s");
 }
 
-// An exit that finishes in time keeps its own status, and nothing is said.
+// An exit that finishes in time keeps its own status, and nothing is said. (The deadline allows
+// for ThreadSanitizer, which sleeps a second in exit.)
 TEST_F(ExitWatchdog, LeavesAnExitThatFinishesInTimeAlone) {
     EXPECT_EXIT(
         {
-            kit::startExitWatchdog(1.0, noSignal);
+            kit::startExitWatchdog(5.0, noSignal);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             std::exit(7);
         },
