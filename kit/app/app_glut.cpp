@@ -201,8 +201,7 @@ void idle() {
     }
     paceFrame();
     loop.frameDrawn = false;
-    runningApp->onUpdate();
-    ofSoundUpdate();
+    kit::updateFrame(*runningApp);
     glutPostRedisplay();
 }
 
@@ -246,7 +245,7 @@ void registerCallbacks() {
     glutMotionFunc(drag);
     glutPassiveMotionFunc(move);
     glutEntryFunc(entry);
-    glutCloseFunc(quit);   // before freeglut's own exit, which would skip the watchdog
+    glutCloseFunc(quit);   // the way out of Escape, ahead of freeglut's own tear-down and exit
 }
 }  // namespace
 
