@@ -219,9 +219,10 @@ std::string rasterise(const std::string& fullPath, int size, int dpi, int first,
     FreeTypeFace ft;
     if (FT_Error error = FT_Init_FreeType(&ft.library); error != 0)
         return reasonFor(error, size, "FreeType did not start");
-    if (FT_Error error = FT_New_Face(ft.library, fullPath.c_str(), 0, &ft.face); error != 0)
-        return reasonFor(error, size,
-                         error == FT_Err_Unknown_File_Format ? "not a font file" : "damaged: its tables cannot be read");
+    if (FT_Error error = FT_New_Face(ft.library, fullPath.c_str(), 0, &ft.face); error != 0) {
+        const bool foreign = error == FT_Err_Unknown_File_Format;
+        return reasonFor(error, size, foreign ? "not a font file" : "damaged: its tables cannot be read");
+    }
     if (!tablesWithinFile(fullPath)) return "damaged: the file is cut short";
     const FT_UInt resolution = dpi > 0 ? static_cast<FT_UInt>(dpi) : 96;
     if (FT_Error error = FT_Set_Char_Size(ft.face, size * 64, size * 64, resolution, resolution); error != 0)
