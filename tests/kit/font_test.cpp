@@ -2,9 +2,9 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <sstream>
 
 #include "kit/ofGraphics.h"
@@ -200,7 +200,6 @@ TEST_F(Font, AFontWhoseGlyphsAreTooLargeForTheSizeIsRefusedWithTheReason) {
     folder.write("tiny-em.ttf", hostile_font::withUnitsPerEm(real, 16));      // every glyph 128 times as large
     folder.write("far-copies.ttf", hostile_font::withFarCopies(real, 30000, 30000));
     folder.write("three-em.ttf", hostile_font::withFarCopies(real, 5500, 5500));   // each fits, not all of them
-    const std::regex refused(R"(too large: (a glyph|an atlas) of (\d+) x (\d+) pixels at size (\d+) \(at most (.*)\))");
     const struct {
         std::string path;
         int size;
@@ -220,12 +219,12 @@ TEST_F(Font, AFontWhoseGlyphsAreTooLargeForTheSizeIsRefusedWithTheReason) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path + " at size " + std::to_string(c.size));
         const std::string reason = refusal(c.path, c.size, c.full);
-        std::smatch parts;
-        ASSERT_TRUE(std::regex_match(reason, parts, refused)) << reason;
-        EXPECT_EQ(parts[1], c.what);
-        EXPECT_EQ(parts[4], std::to_string(c.size));
-        EXPECT_EQ(parts[5], c.limit);
-        const long width = std::stol(parts[2]), height = std::stol(parts[3]);
+        const std::string start = std::string("too large: ") + c.what + " of ";
+        ASSERT_EQ(reason.compare(0, start.size(), start), 0) << reason;
+        long width = 0, height = 0;
+        std::sscanf(reason.c_str() + start.size(), "%ld x %ld", &width, &height);
+        EXPECT_EQ(reason, start + std::to_string(width) + " x " + std::to_string(height) + " pixels at size " +
+                              std::to_string(c.size) + " (at most " + c.limit + ")");
         if (c.width > 0) {   // hinting moves the edges by a few pixels
             EXPECT_NEAR(width, c.width, c.width / 50.0);
             EXPECT_NEAR(height, c.height, c.height / 50.0);
