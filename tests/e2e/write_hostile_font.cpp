@@ -1,5 +1,5 @@
-// Writes a font that draws huge glyphs, made from a real one, for the end-to-end tests and the
-// benchmark of hostile fonts: see tests/kit/hostile_font.h.
+// Writes a font that draws huge glyphs, made from a real one, for the end-to-end tests of hostile
+// fonts: see tests/support/hostile_font.h.
 // Usage: write_hostile_font FONT OUT units-per-em UNITS
 //        write_hostile_font FONT OUT far-copies DX DY
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "tests/kit/hostile_font.h"
+#include "tests/support/hostile_font.h"
 
 int main(int argc, char** argv) {
     const bool units = argc == 5 && std::strcmp(argv[3], "units-per-em") == 0;
