@@ -126,8 +126,8 @@ for form in missing empty truncated garbage; do
 done
 
 # Hostile pictures, font and sounds: each refused from its header or its outlines, the game as
-# quick and as lean as ever. Before the font had its limits, it took 4.4 GB and 7 s to its first
-# frame, and under this address-space limit it ended on std::bad_alloc.
+# quick and as lean as ever. Without the font's limits the game took 4.4 GB and seconds to its
+# first frame, and under this address-space limit it ended on std::bad_alloc.
 folder="$E2E_TMP/hostile"
 copy_game "$folder"
 "$write_huge_png" "$E2E_TMP/claim.png" 30000 30000 claim
