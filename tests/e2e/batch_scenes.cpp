@@ -5,13 +5,15 @@
 #include <iterator>
 
 namespace {
-constexpr int kStackFrames = 2;   // the first frames, drawn before blending is enabled
+// The frames made by hand, in order. Blending is enabled at the start of StacksTranslucent: the
+// frames before it are drawn with blending off.
+enum HandMade { StacksOpaque, TextUnblended, StacksTranslucent, Pictures, AfterRelease, TextTranslucent, kHandMade };
 
-// Scattered scenes: shapes in each, the counts going up and down so that later frames draw
-// fewer vertices than earlier ones held.
+// Then frames of random shapes, this many in each, in the screen view and then under a camera. The
+// counts go up and down, so that a frame often draws fewer vertices than the one before held.
 constexpr int kScatteredCounts[] = {150, 12, 90, 3, 200, 25, 60, 1};
-constexpr int kFirstScattered = 6;
-constexpr int kCameraFrames = 2;
+constexpr int kCameraCounts[] = {160, 40};
+constexpr int kScattered = static_cast<int>(std::size(kScatteredCounts));
 
 int pick(std::mt19937& random, int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
 
@@ -30,10 +32,10 @@ BatchScenes::BatchScenes(std::string dataFolder) : dataFolder_(std::move(dataFol
     }
 }
 
-int BatchScenes::frames() const { return kFirstScattered + std::size(kScatteredCounts) + kCameraFrames; }
+int BatchScenes::frames() const { return kHandMade + kScattered + static_cast<int>(std::size(kCameraCounts)); }
 
 const char* BatchScenes::name(int frame) const {
-    static const char* const fixed[] = {
+    static const char* const handMade[kHandMade] = {
         "every kind stacked on every other, blending off",
         "bitmap text at fractional positions, blending off",
         "every kind stacked on every other, translucent",
@@ -41,15 +43,14 @@ const char* BatchScenes::name(int frame) const {
         "the shared picture after two of its users let go",
         "translucent bitmap text at fractional positions",
     };
-    if (frame < kFirstScattered) return fixed[frame];
-    return frame < kFirstScattered + static_cast<int>(std::size(kScatteredCounts)) ? "scattered shapes"
-                                                                                    : "under the game's camera";
+    if (frame < kHandMade) return handMade[frame];
+    return frame < kHandMade + kScattered ? "random shapes" : "random shapes under the game's camera";
 }
 
 // The second user of the tree's pixels takes another picture and the third is destroyed; a new
 // picture comes after them.
 void BatchScenes::prepare(int frame) {
-    if (frame != 4) return;
+    if (frame != AfterRelease) return;
     treeTwin_.loadImage(path("PNG32pix/industry.png"));
     treeLast_.reset();
     late_.loadImage(path("PNG32pix/petrol.png"));
@@ -58,20 +59,22 @@ void BatchScenes::prepare(int frame) {
 void BatchScenes::draw(int frame) {
     ofFill();
     ofSetCircleResolution(12);
-    if (frame == kStackFrames) ofEnableAlphaBlending();
+    if (frame == StacksTranslucent) ofEnableAlphaBlending();
     switch (frame) {
-    case 0: return stacks(255);
-    case 1: return text(160);
-    case 2: return stacks(170);
-    case 3: return pictures();
-    case 4: return afterRelease();
-    case 5: return text(100);
+    case StacksOpaque: stacks(255); return;
+    case TextUnblended: text(160); return;
+    case StacksTranslucent: stacks(170); return;
+    case Pictures: pictures(); return;
+    case AfterRelease: afterRelease(); return;
+    case TextTranslucent: text(100); return;
     default: break;
     }
-    const int scattered = frame - kFirstScattered;
-    if (scattered < static_cast<int>(std::size(kScatteredCounts)))
-        return this->scattered(static_cast<unsigned>(frame), kScatteredCounts[scattered]);
-    camera(static_cast<unsigned>(frame), frame % 2 ? 160 : 40);
+    const auto seed = static_cast<unsigned>(frame);
+    const int random = frame - kHandMade;
+    if (random < kScattered)
+        scattered(seed, kScatteredCounts[random]);
+    else
+        camera(seed, kCameraCounts[random - kScattered]);
 }
 
 // Every ordered pair of kinds (a, b) in a cell of its own, drawn a, b, a on one spot: a run of
@@ -100,11 +103,11 @@ void BatchScenes::text(unsigned char alpha) {
     ofCircle(400, 420, 150);
     const ofColor yellow{255, 230, 0, alpha}, cyan{0, 220, 255, alpha}, white{255, 255, 255, alpha};
     bitmapRow(10, 60, 1.0f / 16, yellow);
-    const float edges[] = {0.49999f, 0.5f, 0.50001f, 0.99999f, 1.00001f, 0.25f, 0.75f, 0};
+    const float edges[] = {0.49999f, 0.5f, 0.50001f, 0.99999f, 0.99995f, 0.99993f, 1.00001f, 0.25f, 0.75f, 0};
     for (int i = 0; i < static_cast<int>(std::size(edges)); ++i) {
         setColour(i % 2 ? cyan : yellow);
-        ofDrawBitmapString("Edge|", 10 + i * 60 + edges[i], 110 + edges[i]);
-        ofDrawBitmapString("two\nrows", 10 + i * 60 + edges[i], 140 - edges[i]);
+        ofDrawBitmapString("Edge|", 10 + i * 55 + edges[i], 110 + edges[i]);
+        ofDrawBitmapString("two\nrows", 10 + i * 55 + edges[i], 140 - edges[i]);
     }
     ofPushMatrix();
     ofTranslate(ofPoint(300.3f, 330.7f));
@@ -115,7 +118,7 @@ void BatchScenes::text(unsigned char alpha) {
     ofDrawBitmapString("anchor outside", -4, 300);
     ofDrawBitmapString("cut at the edge", 760.5f, 300.5f);
     setColour(white);
-    font_.drawString("TEXT #1\nOVER", 20, 80);
+    font_.drawString("TEXT #1\nOVER", 330, 330);
     tree_.draw(150, 50, 64, 64);
     ocean_.draw(600.5f, 90.25f, 48, 48);
 }
@@ -155,13 +158,13 @@ void BatchScenes::scattered(unsigned seed, int count) {
     scatter(random, count, 400, 300, 380);
 }
 
-// The field seen from above as the game shows it, about a third of a pixel a unit, with the HUD
-// over it in the screen view.
+// The field seen from above through a camera as the game's, here about three quarters of a pixel
+// a unit, with the HUD over it in the screen view.
 void BatchScenes::camera(unsigned seed, int count) {
     std::mt19937 random(seed);
     ofPushMatrix();
-    ofGluLookAt(2500, 2500, 1800, 2500, 2500, 0, 0, 1, 0);
-    scatter(random, count, 2500, 2500, 2200);
+    ofGluLookAt(2500, 2500, 700, 2500, 2500, 0, 0, 1, 0);
+    scatter(random, count, 2500, 2500, 900);
     ofPopMatrix();
     ofFill();
     ofSetColor(0, 255, 128);
