@@ -179,8 +179,7 @@ void idle() {
     }
     paceFrame();
     loop.frameDrawn = false;
-    runningApp->onUpdate();
-    ofSoundUpdate();
+    kit::updateFrame(*runningApp);
     glutPostRedisplay();
 }
 

@@ -3,12 +3,12 @@
 #include <memory>
 #include <sstream>
 
+#include "kit/graphics/glyph_layout.h"
 #include "kit/ofGraphics.h"
-#include "kit/ofRecordingRenderer.h"
 #include "kit/ofTrueTypeFont.h"
 #include "kit/ofUtils.h"
-#include "kit/graphics/glyph_layout.h"
-#include "support.h"
+#include "kit_testing/ofRecordingRenderer.h"
+#include "tests/support/log_and_files.h"
 
 namespace {
 const std::string kFontName = "04B_03B_.TTF";

@@ -5,10 +5,10 @@
 
 #include "kit/ofGraphics.h"
 #include "kit/ofImage.h"
-#include "kit/ofRecordingRenderer.h"
 #include "kit/ofUtils.h"
-#include "support.h"
-#include "tests/kit/huge_png.h"
+#include "kit_testing/ofRecordingRenderer.h"
+#include "tests/support/huge_png.h"
+#include "tests/support/log_and_files.h"
 
 namespace {
 // A 3 x 2 picture, top row red, green, blue; bottom row white, black, and blue at half alpha.
