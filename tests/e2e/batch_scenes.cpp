@@ -93,9 +93,11 @@ void BatchScenes::stacks(unsigned char alpha) {
         }
 }
 
-// Bitmap strings with anchors at every sixteenth of a pixel and just either side of a half and a
-// whole, in the screen view and in a moved and turned frame, over shapes and under TrueType text
-// and pictures. With blending off, an unlit texel let through would show as a box.
+// Bitmap strings with anchors at every sixteenth of a pixel, just either side of a half and a
+// whole, and within Mesa's raster epsilon below a whole, in the screen view and in a moved and
+// turned frame, over shapes and under TrueType text and pictures. With blending off, an unlit
+// texel let through would show as a box; translucent, one below the alpha test's reference would
+// vanish. Strings of one colour drawn one after another never overlap (see scatter).
 void BatchScenes::text(unsigned char alpha) {
     ofSetColor(90, 60, 30);
     ofRect(0, 40, 800, 120);
