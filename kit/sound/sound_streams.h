@@ -1,13 +1,12 @@
 #pragma once
-// The two output streams behind ofSoundStream, and what their audio threads do for each block.
+// The RtAudio output stream behind ofSoundStream, and what a stream's audio thread does for each
+// block (the null stream of the tests, in kit/testing, does the same).
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kit/ofAppRunner.h"
@@ -62,24 +61,3 @@ private:
 
 // Main thread, once a frame: logs one error line for each stream whose device has gone.
 void reportLostSoundStreams();
-
-// No device: a thread asks for blocks at the device's pace (frames / rate seconds apart).
-class NullSoundStream : public ofBaseSoundStream {
-public:
-    ~NullSoundStream() override;
-    bool setup(ofBaseSoundOutput* output, int outChannels, int inChannels, int sampleRate,
-               int framesPerBuffer, int numBuffers) override;
-    void close() override;
-
-private:
-    void run(double period);
-
-    ofBaseSoundOutput* output_ = nullptr;
-    int channels_ = 0;
-    int frames_ = 0;
-    std::vector<float> block_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-};

@@ -10,11 +10,6 @@ app=$1
 sound=$2
 [ -x "$app" ] && [ -f "$sound" ] || fail "usage: kit_audio_test.sh KIT_AUDIO_APP SOUND_FILE"
 
-# In the sanitizer builds: what the sound libraries do inside themselves is not ours.
-suppressions=$(cd "$(dirname "$0")/../sanitizers" && pwd)
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions/lsan_audio_libs.supp"
-export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$suppressions/tsan_audio_libs.supp"
-
 # Runs the app with a time limit; its stdout and stderr go to $E2E_TMP/NAME.out and NAME.err.
 run_app() {
     local name=$1 code=0

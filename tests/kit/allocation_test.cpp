@@ -11,7 +11,7 @@
 #include <new>
 
 #include "kit/ofGraphics.h"
-#include "kit/ofRecordingRenderer.h"
+#include "kit_testing/ofRecordingRenderer.h"
 
 namespace {
 std::atomic<long> allocations{0};
