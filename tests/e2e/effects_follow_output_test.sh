@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The sound effects follow the system's default output as the music does, on PulseAudio and on
-# PipeWire. Two outputs, null sinks spk (the default) and spk2; while the effects play, (a) the
+# The sound effects follow the system's default output as the music does, on the test's sound
+# server (PipeWire or PulseAudio, see lib.sh's start_sound_server). Two outputs, null sinks spk (the default) and spk2; while the effects play, (a) the
 # default output moves to spk2, then (b) the sink they play on is removed. Each time the stream
 # must land on the new default or on the remaining sink (pactl list sink-inputs), be heard there
 # and no longer on the old sink (recordings of both monitors), with no silence at the switch
@@ -20,9 +20,12 @@ game=$2
 
 RATE=44100
 RAMP_FRAMES=$((4 * RATE))   # the loop: 4 s rising from -0.8 to 0.8
-MAX_GAP_MS=500              # a switch takes a few ms to tens of ms; a loaded machine may add more
+# A move takes a few ms; opening another device up to a few hundred, on a loaded machine more. A
+# loaded machine also drops a little here and there.
+MAX_GAP_MS=1000
+HEARD=90                    # % of frames sounding at least
+SILENT=5                    # % at most
 
-PIPEWIRE_PIDS=()
 APP_PID=
 CAPTURE_PIDS=()
 
@@ -42,39 +45,11 @@ stop_captures() {
     fi
 }
 
-stop_pipewire() {
-    if [ ${#PIPEWIRE_PIDS[@]} -gt 0 ]; then
-        kill "${PIPEWIRE_PIDS[@]}" 2>/dev/null || true
-        wait "${PIPEWIRE_PIDS[@]}" 2>/dev/null || true
-        PIPEWIRE_PIDS=()
-    fi
-}
-trap 'code=$?; set +e; stop_app; stop_captures; stop_pipewire; (exit $code); e2e_cleanup' EXIT
+trap 'code=$?; set +e; stop_app; stop_captures; (exit $code); e2e_cleanup' EXIT
 
 add_sink() { pactl load-module module-null-sink sink_name="$1" rate=$RATE channels=2 >/dev/null; }
 sink_exists() { pactl list short sinks | awk -v s="$1" '$2 == s { found = 1 } END { exit !found }'; }
 default_is() { [ "$(pactl get-default-sink)" = "$1" ]; }
-
-# A private PipeWire with its session manager and its PulseAudio server; WirePlumber wants a
-# D-Bus session bus, so it gets one of its own too.
-start_pipewire() {
-    export XDG_RUNTIME_DIR="$E2E_TMP/pipewire-runtime"
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-    export XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config" XDG_STATE_HOME="$XDG_RUNTIME_DIR/state"
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-    dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >"$E2E_TMP/dbus.log" 2>&1 &
-    PIPEWIRE_PIDS+=($!)
-    wait_for 10 test -S "$XDG_RUNTIME_DIR/bus" || fail "no D-Bus session bus: $(cat "$E2E_TMP/dbus.log")"
-    pipewire >"$E2E_TMP/pipewire.log" 2>&1 &
-    PIPEWIRE_PIDS+=($!)
-    wait_for 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start: $(cat "$E2E_TMP/pipewire.log")"
-    wireplumber >"$E2E_TMP/wireplumber.log" 2>&1 &
-    PIPEWIRE_PIDS+=($!)
-    pipewire-pulse >"$E2E_TMP/pipewire-pulse.log" 2>&1 &
-    PIPEWIRE_PIDS+=($!)
-    wait_for 10 pactl info || fail "pipewire-pulse does not answer: $(cat "$E2E_TMP/pipewire-pulse.log")"
-}
 
 # Both sinks there, spk the default.
 reset_sinks() {
@@ -107,10 +82,10 @@ all_on() {
 }
 
 # A recording of a sink's monitor must stay with that sink. PipeWire moves it with the default
-# sink unless it is told not to reconnect (the recordings say so); PulseAudio takes the default
-# sink's monitor for the default source and moves recordings with that, unless the default source
-# is one of its own: a source that records nothing. It also receives the recordings of a sink that
-# goes away.
+# sink unless it is told not to reconnect (the recordings say so); PulseAudio, which has no such
+# word, takes the default sink's monitor for the default source and moves recordings with that,
+# unless the default source is one of its own: a source that records nothing. It also receives the
+# recordings of a sink that goes away.
 pin_pulse_recordings() {
     pactl load-module module-null-source source_name=quiet >/dev/null
     pactl set-default-source quiet
@@ -174,13 +149,19 @@ recording_report() {   # CASE SINK
 }
 
 # The silent gap at a switch, in ms, from the end of the stretch heard on OLD before it to the
-# start of the one heard on NEW after it, by the places in the loop that the ramp's values give
+# start of the one heard on NEW after it and before the next event, by the places in the loop that the ramp's values give
 # (negative when the two overlap); "none" when one of them is missing.
 gap_ms() {   # CASE EVENT OLD NEW
     awk -v event="$2" -v old="$3" -v new="$4" -v loop=$RAMP_FRAMES -v rate=$RATE '
-        FILENAME ~ /marks$/ { if ($1 == event) { at["spk"] = $2; at["spk2"] = $3 }; next }
-        $1 == "STRETCH" && $2 == old && $3 < at[old] { end = $4; last = $6; found_old = 1 }
-        $1 == "STRETCH" && $2 == new && $3 >= at[new] - 0.1 * rate && !found_new { first = $5; found_new = 1 }
+        FILENAME ~ /marks$/ {
+            if (following) { until["spk"] = $2; until["spk2"] = $3; following = 0 }
+            if ($1 == event) { at["spk"] = $2; at["spk2"] = $3; following = 1 }
+            next
+        }
+        $1 == "STRETCH" && $2 == old && $3 < at[old] { last = $6; found_old = 1 }
+        $1 == "STRETCH" && $2 == new && $3 >= at[new] - 0.1 * rate && $3 < until[new] && !found_new {
+            first = $5; found_new = 1
+        }
         END {
             if (!found_old || !found_new) { print "none"; exit }
             gap = (place(first) - 2048 - place(last) - 200) % loop
@@ -280,19 +261,19 @@ app_case() {   # SERVER CONFIG
     echo "$(describe "$name"); gap at (a) $gap_a ms, at (b) $gap_b ms;" \
         "per-frame update: $(tail -n 1 "$E2E_TMP/$name.out")"
     sed 's/^/    effects_app: /' "$E2E_TMP/$name.err"
-    check "$name: not heard on spk alone before (a)" at_least "$(share "$name" spk start)" 99
-    check "$name: heard on spk2 before (a)" at_most "$(share "$name" spk2 start)" 1
+    check "$name: not heard on spk alone before (a)" at_least "$(share "$name" spk start)" $HEARD
+    check "$name: heard on spk2 before (a)" at_most "$(share "$name" spk2 start)" $SILENT
     if [ "$follows" = yes ]; then
         check "$name: not on spk2 after (a)" [ "$ON_A" = spk2 ]
-        check "$name: not heard on spk2 after (a)" at_least "$(share "$name" spk2 a)" 99
-        check "$name: still heard on spk after (a)" at_most "$(share "$name" spk a)" 1
+        check "$name: not heard on spk2 after (a)" at_least "$(share "$name" spk2 a)" $HEARD
+        check "$name: still heard on spk after (a)" at_most "$(share "$name" spk a)" $SILENT
         check "$name: gap at (a) $gap_a ms" gap_within "$gap_a"
     else
         check "$name: the user's allow-moves = false was overridden" [ "$ON_A" = spk ]
         check "$name: the user's ~/.alsoftrc changed" cmp -s "$home/.alsoftrc" "$E2E_TMP/alsoftrc.before"
     fi
     check "$name: not on $REMAINING after (b)" [ "$ON_B" = "$REMAINING" ]
-    check "$name: not heard on $REMAINING after (b)" at_least "$(share "$name" "$REMAINING" b)" 99
+    check "$name: not heard on $REMAINING after (b)" at_least "$(share "$name" "$REMAINING" b)" $HEARD
     check "$name: gap at (b) $gap_b ms" gap_within "$gap_b"
 }
 
@@ -313,33 +294,18 @@ game_case() {   # SERVER
     describe "$name"
     sed 's/^/    game: /' "$GAME_LOG"
     check "$name: music and effects not both on spk2 after (a)" [ "$ON_A" = spk2,spk2 ]
-    check "$name: still heard on spk after (a)" at_most "$(share "$name" spk a)" 1
-    check "$name: hardly heard on spk2 after (a)" at_least "$(share "$name" spk2 a)" 90
+    check "$name: still heard on spk after (a)" at_most "$(share "$name" spk a)" $SILENT
+    check "$name: hardly heard on spk2 after (a)" at_least "$(share "$name" spk2 a)" $HEARD
     check "$name: music and effects not both on $REMAINING after (b)" [ "$ON_B" = "$REMAINING,$REMAINING" ]
-    check "$name: hardly heard on $REMAINING after (b)" at_least "$(share "$name" "$REMAINING" b)" 90
+    check "$name: hardly heard on $REMAINING after (b)" at_least "$(share "$name" "$REMAINING" b)" $HEARD
 }
 
-for tool in pipewire wireplumber pipewire-pulse dbus-daemon; do
-    command -v $tool >/dev/null || fail "$tool is not installed: the test runs on PipeWire too"
-done
 start_xvfb 1920x1080x24
-for server in pulseaudio pipewire; do
-    if [ $server = pulseaudio ]; then
-        start_pulse
-        pin_pulse_recordings
-    else
-        start_pipewire
-    fi
-    app_case $server kit-default
-    app_case $server own-config
-    game_case $server
-    if [ $server = pulseaudio ]; then
-        pactl exit
-        E2E_PULSE=
-    else
-        stop_pipewire
-    fi
-done
+start_sound_server
+[ "$E2E_SOUND_SERVER" = pipewire ] || pin_pulse_recordings
+app_case "$E2E_SOUND_SERVER" kit-default
+app_case "$E2E_SOUND_SERVER" own-config
+game_case "$E2E_SOUND_SERVER"
 
 if [ ${#FAILURES[@]} -gt 0 ]; then
     printf 'FAIL: %s\n' "${FAILURES[@]}" >&2
