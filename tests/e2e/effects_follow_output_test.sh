@@ -24,6 +24,7 @@ RAMP_FRAMES=$((4 * RATE))   # the loop: 4 s rising from -0.8 to 0.8
 # loaded machine also drops a little here and there.
 MAX_GAP_MS=1000
 HEARD=90                    # % of frames sounding at least
+GAME_HEARD=50               # the game's own sound, far from planets and slow, has quiet stretches
 SILENT=5                    # % at most
 
 APP_PID=
@@ -295,9 +296,9 @@ game_case() {   # SERVER
     sed 's/^/    game: /' "$GAME_LOG"
     check "$name: music and effects not both on spk2 after (a)" [ "$ON_A" = spk2,spk2 ]
     check "$name: still heard on spk after (a)" at_most "$(share "$name" spk a)" $SILENT
-    check "$name: hardly heard on spk2 after (a)" at_least "$(share "$name" spk2 a)" $HEARD
+    check "$name: hardly heard on spk2 after (a)" at_least "$(share "$name" spk2 a)" $GAME_HEARD
     check "$name: music and effects not both on $REMAINING after (b)" [ "$ON_B" = "$REMAINING,$REMAINING" ]
-    check "$name: hardly heard on $REMAINING after (b)" at_least "$(share "$name" "$REMAINING" b)" $HEARD
+    check "$name: hardly heard on $REMAINING after (b)" at_least "$(share "$name" "$REMAINING" b)" $GAME_HEARD
 }
 
 start_xvfb 1920x1080x24
