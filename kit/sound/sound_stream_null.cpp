@@ -5,6 +5,8 @@
 #include "kit/sound/sound_stream_params.h"
 #include "kit/sound/sound_streams.h"
 
+namespace kit {
+
 NullSoundStream::~NullSoundStream() { close(); }
 
 bool NullSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int inChannels,
@@ -53,7 +55,9 @@ void NullSoundStream::close() {
     ofGetNullSoundStats().closes++;
 }
 
-std::shared_ptr<ofBaseSoundStream> ofMakeNullSoundStream() { return std::make_shared<NullSoundStream>(); }
+}  // namespace kit
+
+std::shared_ptr<ofBaseSoundStream> ofMakeNullSoundStream() { return std::make_shared<kit::NullSoundStream>(); }
 
 // Never destroyed: an app owned by a static object closes its stream while statics go away.
 ofNullSoundStats& ofGetNullSoundStats() {

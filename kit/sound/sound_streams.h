@@ -1,7 +1,6 @@
 #pragma once
-// The two output streams behind ofSoundStream, and what their audio threads do for each block.
+// The two output streams behind ofSoundStream, and the loss report of the open ones.
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -10,48 +9,47 @@
 #include <thread>
 #include <vector>
 
-#include "kit/ofAppRunner.h"
 #include "kit/ofSoundStream.h"
+#include "kit/sound/sound_stream_blocks.h"
 #include "kit/sound/stream_failure.h"
 
 class RtAudio;
 
-// Runs on the audio thread: no allocation, logging or file access.
-inline void fillOutputBlock(ofBaseSoundOutput* output, float* block, int frames, int channels,
-                            long long tickCount) {
-    std::fill(block, block + static_cast<size_t>(frames) * channels, 0.0f);
-    output->onAudioOutputBlock(block, frames, channels, 0, tickCount);
-}
+namespace kit {
 
 // The system's default output through RtAudio, 32-bit float interleaved (see the .cpp for the
-// route). A device that goes away while the stream runs stops the stream from the audio thread;
-// reportLostSoundStreams then says so once, from the main thread.
-class ofRtAudioSoundStream : public ofBaseSoundStream {
+// routes). A device that goes away while the stream runs stops the stream from the audio thread;
+// takeLossReport then gives the reason once, on the main thread.
+class RtAudioSoundStream : public ofBaseSoundStream {
 public:
-    ofRtAudioSoundStream();
-    ~ofRtAudioSoundStream() override;
+    RtAudioSoundStream();
+    ~RtAudioSoundStream() override;
     bool setup(ofBaseSoundOutput* output, int outChannels, int inChannels, int sampleRate,
                int framesPerBuffer, int numBuffers) override;
     void close() override;
-
-    // A way to the default output: an RtAudio API and its stream flags.
-    struct Route;
+    std::string takeLossReport() override;
 
     // Called by RtAudio's error callback on this stream's audio thread.
     void noteFailedWrite(const std::string& text);
-    // Main thread: the reason once the device is gone and not yet reported, else null.
-    const char* takeLossReport();
+
+    // A way to the default output: an RtAudio API, its stream flags, and names for the line that
+    // says why no sound output opened.
+    struct Route;
+    // The format the app asked for.
+    struct Format {
+        int channels, sampleRate, frames, buffers;
+    };
 
 private:
     static int callback(void* out, void* in, unsigned int frames, double time, unsigned int status,
                         void* self);
-    bool open(const Route& route, int outChannels, int sampleRate, int framesPerBuffer, int numBuffers,
-              std::string& error);
+    bool open(const Route& route, const Format& format, std::string& why);
+    void openDevice(const Route& route, const Format& format, unsigned& frames);
 
     std::unique_ptr<RtAudio> audio_;
-    ofBaseSoundOutput* output_ = nullptr;
-    int channels_ = 0;
-    long long tickCount_ = 0;
+    // Audio thread only while the stream runs.
+    BlockAdapter blocks_;
+    bool threadReady_ = false;
     // Audio thread only, until lost_ is set; the main thread reads the reason after that.
     StreamFailureWatch watch_;
     unsigned long failedWrites_ = 0;
@@ -60,7 +58,7 @@ private:
     bool lossReported_ = false;
 };
 
-// Main thread, once a frame: logs one error line for each stream whose device has gone.
+// Main thread, once a frame: logs one error line for each open stream whose device has gone.
 void reportLostSoundStreams();
 
 // No device: a thread asks for blocks at the device's pace (frames / rate seconds apart).
@@ -83,3 +81,5 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
 };
+
+}  // namespace kit
