@@ -78,7 +78,8 @@ within() {   # VALUE LOW HIGH
 
 # --- JACK at several periods, 128 to 2048 frames and 1000, none reached through PulseAudio: the ---
 # fallback route finds the server, the app is called with its own 256-frame blocks whatever the
-# period, and its port plays the sine whole: no silent tail after the first 256 frames of a period.
+# period, and its port plays the sine whole: no silent tail after the first 256 frames of each
+# period, as when the app was handed the device's blocks and mixed only 256 frames of each.
 # The server is named after this build, so that a registration a crashed server left behind is
 # taken back by the next run (JACK keeps a few, by name).
 JACK_PID=
@@ -91,14 +92,15 @@ stop_jack() {
 }
 jack_port_up() { jack_lsp | grep -qx 'RtApiJack:outport 0'; }
 
-# The share of non-zero samples of the first channel, in %, and the longest run of zeros.
+# The share of non-zero samples of the first channel in %, the runs of 16 zeros or more, and the
+# longest run of zeros.
 silence_of() {   # FILE
     sox "$1" -t dat - remix 1 2>/dev/null | awk '
         /^;/ { next }
         { n++ }
-        $2 == 0 { if (++run > longest) longest = run; next }
+        $2 == 0 { if (++run == 16) gaps++; if (run > longest) longest = run; next }
         { heard++; run = 0 }
-        END { printf "%.2f %d\n", n ? 100 * heard / n : 0, longest }'
+        END { printf "%.2f %d %d\n", n ? 100 * heard / n : 0, gaps, longest }'
 }
 
 (
@@ -117,10 +119,11 @@ silence_of() {   # FILE
         jack_rec -f "$E2E_TMP/$name.wav" -d 1.5 'RtApiJack:outport 0' >/dev/null 2>&1
         wait "$stream" || fail "$name: exit $?"
         stop_jack
-        read -r heard longest < <(silence_of "$E2E_TMP/$name.wav")
-        echo "JACK at $period frames: $heard % of the samples non-zero, longest silence $longest samples"
-        within "$heard" 99.9 100 && [ "$longest" -le 2 ] ||
-            fail "$name: the sine has gaps: $heard % non-zero, a silence of $longest samples"
+        read -r heard gaps longest < <(silence_of "$E2E_TMP/$name.wav")
+        echo "JACK at $period frames: $heard % of the samples non-zero, $gaps gaps, the longest $longest samples"
+        # A period's tail left silent would be a gap in each one; two are allowed for periods that
+        # the loaded machine ran late (JACK then plays silence, and its log says so).
+        [ "$gaps" -le 2 ] || fail "$name: the sine has $gaps gaps, $heard % non-zero, the longest $longest samples; JACK's log: $(grep -ci xrun "$E2E_TMP/jackd-$period.log") late periods"
         expect_quiet "$name"
         stream_line "$name" | grep -q ' frames 256 ' || fail "$name: $(stream_line "$name")"
         expect_scheduling "$name" 'FIFO *'

@@ -229,15 +229,13 @@ std::string standardErrorOf(const std::function<void()>& run) {
 }  // namespace
 
 // With no sound server and no sound card, RtAudio has no device to open. A machine with a card
-// (/dev/snd) could open one, so the check only runs where there is none. The players' backend is
-// the silent one: it has no say in which device the stream opens. Every route is named with its
-// reason in one line, ALSA's own words for its default device among them, and the libraries
-// print nothing themselves.
+// (/dev/snd) could open one, so the check only runs where there is none. Every route is named
+// with its reason in one line, ALSA's own words for its default device among them, and the
+// libraries print nothing themselves. No player is made: the stream must quiet them on its own.
 TEST(RtAudioStream, WithoutAnySoundOutputOneLineSaysWhatWasTried) {
     if (access("/dev/snd", F_OK) == 0) GTEST_SKIP() << "this machine has a sound card";
     setenv("PULSE_SERVER", "unix:/nonexistent/kalvora-no-server", 1);
     setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
-    ofSetSoundBackend(ofSilentSoundBackend());
     LogCollector log;
     ListeningApp app;
     ofSoundStream stream;
@@ -253,7 +251,6 @@ TEST(RtAudioStream, WithoutAnySoundOutputOneLineSaysWhatWasTried) {
                               "ALSA's default device (cannot find card '0')", "JACK (no server)",
                               "PulseAudio (no server)", "ALSA's devices (cannot find card '0')"})
         EXPECT_NE(line.find(words), std::string::npos) << "no \"" << words << "\" in: " << line;
-    ofSetSoundBackend(nullptr);
     unsetenv("PULSE_SERVER");
     unsetenv("JACK_DEFAULT_SERVER");
 }
