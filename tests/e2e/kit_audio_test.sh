@@ -90,7 +90,9 @@ stop_jack() {
         JACK_PID=
     fi
 }
-jack_port_up() { jack_lsp | grep -qx 'RtApiJack:outport 0'; }
+# jack_lsp and jack_rec are given time limits: a JACK server that a loaded machine has run late
+# may leave its clients waiting for it.
+jack_port_up() { timeout 5 jack_lsp | grep -qx 'RtApiJack:outport 0'; }
 
 # The share of non-zero samples of the first channel in %, the runs of 16 zeros or more, and the
 # longest run of zeros.
@@ -111,12 +113,13 @@ silence_of() {   # FILE
     for period in 128 256 512 1000 1024 2048; do
         jackd -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p "$period" >"$E2E_TMP/jackd-$period.log" 2>&1 &
         JACK_PID=$!
-        wait_for 10 jack_lsp || fail "jackd did not start: $(tail -n 3 "$E2E_TMP/jackd-$period.log")"
+        wait_for 10 timeout 5 jack_lsp || fail "jackd did not start: $(tail -n 3 "$E2E_TMP/jackd-$period.log")"
         name=jack-$period
-        "$app" stream 3 >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
+        timeout -k 5 30 "$app" stream 3 >"$E2E_TMP/$name.out" 2>"$E2E_TMP/$name.err" &
         stream=$!
         wait_for 10 jack_port_up || fail "$name: no port from the app: $(head -c 600 "$E2E_TMP/$name.err")"
-        jack_rec -f "$E2E_TMP/$name.wav" -d 1.5 'RtApiJack:outport 0' >/dev/null 2>&1
+        timeout -k 2 10 jack_rec -f "$E2E_TMP/$name.wav" -d 1.5 'RtApiJack:outport 0' >/dev/null 2>&1 ||
+            fail "$name: jack_rec did not record"
         wait "$stream" || fail "$name: exit $?"
         stop_jack
         read -r heard gaps longest < <(silence_of "$E2E_TMP/$name.wav")
