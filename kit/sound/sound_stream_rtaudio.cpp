@@ -181,10 +181,13 @@ void RtAudioSoundStream::openDevice(const Route& route, const Format& format, un
     openWith();
 }
 
+// Aborting drops what the device still queues instead of playing it out: the app is closing the
+// music. RtAudio 5.2's JACK stopStream also waits on a condition without holding its mutex, which
+// can leave it waiting for good; its abortStream skips that wait.
 void RtAudioSoundStream::close() {
     if (!audio_) return;
     try {
-        if (audio_->isStreamRunning()) audio_->stopStream();
+        if (audio_->isStreamRunning()) audio_->abortStream();
         if (audio_->isStreamOpen()) audio_->closeStream();
     } catch (const RtAudioError& e) {
         ofLog(OF_LOG_ERROR) << "ofSoundStream: " << e.getMessage();

@@ -15,7 +15,7 @@ sound=$2
 
 # In the sanitizer builds: what the sound libraries do inside themselves is not ours.
 suppressions=$(cd "$(dirname "$0")/../sanitizers" && pwd)
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions/lsan_audio_libs.supp"
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions/lsan_audio_libs.supp:print_suppressions=0"
 export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$suppressions/tsan_audio_libs.supp"
 
 # Runs the app with a time limit; its stdout and stderr go to $E2E_TMP/NAME.out and NAME.err.
