@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "game/Kalvora.h"
-#include "kit/ofHeadless.h"
 #include "kit/ofRenderer.h"
-#include "kit/ofTesting.h"
-#include "tests/stage/scenes.h"
+#include "kit_testing/ofHeadless.h"
+#include "kit_testing/ofTesting.h"
+#include "stage/scenes.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "kit/graphics/graphics_state.h"
 #include "kit/ofAppRunner.h"
+#include "kit/ofSoundPlayer.h"
 
 namespace kit {
 
@@ -20,6 +21,11 @@ void drawFrame(ofBaseApp& app) {
     beginFrame();
     app.onDraw();
     endFrame();
+}
+
+void updateFrame(ofBaseApp& app) {
+    app.onUpdate();
+    ofSoundUpdate();
 }
 
 }  // namespace kit

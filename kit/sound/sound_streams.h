@@ -1,13 +1,11 @@
 #pragma once
-// The two output streams behind ofSoundStream, and the loss report of the open ones.
+// The RtAudio output stream behind ofSoundStream, and the loss report of the open streams. What a
+// stream's audio thread does for each block is in sound_stream_blocks.h (the null stream of the
+// tests, in kit/testing, does it too).
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "kit/ofSoundStream.h"
 #include "kit/sound/sound_stream_blocks.h"
@@ -60,26 +58,5 @@ private:
 
 // Main thread, once a frame: logs one error line for each open stream whose device has gone.
 void reportLostSoundStreams();
-
-// No device: a thread asks for blocks at the device's pace (frames / rate seconds apart).
-class NullSoundStream : public ofBaseSoundStream {
-public:
-    ~NullSoundStream() override;
-    bool setup(ofBaseSoundOutput* output, int outChannels, int inChannels, int sampleRate,
-               int framesPerBuffer, int numBuffers) override;
-    void close() override;
-
-private:
-    void run(double period);
-
-    ofBaseSoundOutput* output_ = nullptr;
-    int channels_ = 0;
-    int frames_ = 0;
-    std::vector<float> block_;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stopping_ = false;
-};
 
 }  // namespace kit

@@ -6,6 +6,10 @@
 #   start_pulse                    PulseAudio with one null sink "spk"; exports XDG_RUNTIME_DIR, PULSE_SERVER
 #   start_capture FILE / stop_capture   record what plays on the sink (float32 stereo 44.1 kHz WAV);
 #                                  start_capture returns once samples reach FILE
+#   sink_input APPLICATION         index of the sink input of that application.name ("kalvora" for
+#                                  the game's sound effects, "ALSA plug-in [kalvora]" for its music)
+#   stream_rms INPUT SECONDS       RMS of what one sink input plays in that time
+#   louder_than RMS LEVEL          succeeds if RMS > LEVEL
 #   wait_for SECONDS COMMAND...    retry a command every 0.1 s until it succeeds or time runs out
 #   wait_for_line FILE REGEX SECONDS
 #   wait_exit PID SECONDS          wait for a child to end; its exit code in $E2E_EXIT_CODE
@@ -114,6 +118,21 @@ stop_capture() {
         E2E_CAPTURE_PID=
     fi
 }
+
+sink_input() {
+    pactl list sink-inputs | awk -v name="application.name = \"$1\"" '
+        /^Sink Input #/ { input = substr($3, 2) }
+        index($0, name) { print input; exit }'
+}
+
+stream_rms() {
+    local file="$E2E_TMP/stream-$1.wav"
+    timeout "$2" parec --monitor-stream="$1" --latency-msec=20 --file-format=wav --format=float32le \
+        --rate=44100 --channels=2 "$file" || true
+    sox "$file" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'
+}
+
+louder_than() { awk -v rms="$1" -v level="$2" 'BEGIN { exit !(rms > level) }'; }
 
 # Gone or a zombie: a child that has ended stays visible to kill -0 until it is waited for.
 process_ended() {

@@ -1,12 +1,12 @@
 // Writes a PNG of any size for the end-to-end tests of hostile pictures, without holding its
-// pixels: see tests/kit/huge_png.h.
+// pixels: see tests/support/huge_png.h.
 // Usage: write_huge_png FILE WIDTH HEIGHT rgba|onebit|claim
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/kit/huge_png.h"
+#include "tests/support/huge_png.h"
 
 int main(int argc, char** argv) {
     const char* kinds[] = {"rgba", "onebit", "claim"};

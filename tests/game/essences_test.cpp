@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "body_fixture.h"
+#include "tests/support/body_fixture.h"
 
 namespace {
 

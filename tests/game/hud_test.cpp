@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/test_support.h"
+#include "tests/support/expected_text.h"
+#include "tests/support/headless_game.h"
 
 namespace {
 
@@ -30,16 +31,15 @@ const ofColor kQuotaColour{0, 255, 0, 255};
 TEST(Hud, ShowsTheFiveLabelsFromTheFirstFrame) {
     HeadlessGame game;
     game.frame();
-    const std::pair<const char*, float> expected[] = {
-        {"Kalvora", 70}, {"level 0", 80}, {"energy 1", 90}, {"distance 0", 100}, {"musicvolume 0.55", 110}};
+    const std::vector<expected::HudLabel> start = expected::startHud();
     std::vector<ofDrawCall> labels;
     for (const ofDrawCall& call : game.callsOf(ofDrawCall::BitmapString))
         if (call.colour == ofColor{0, 50, 25, 255}) labels.push_back(call);
-    ASSERT_EQ(labels.size(), 5u);
+    ASSERT_EQ(labels.size(), start.size());
     for (size_t i = 0; i < labels.size(); i++) {
-        EXPECT_EQ(labels[i].text, expected[i].first);
+        EXPECT_EQ(labels[i].text, start[i].text);
         EXPECT_NEAR(labels[i].points[0].x, 5, 0.01);
-        EXPECT_NEAR(labels[i].points[0].y, expected[i].second, 0.01);
+        EXPECT_NEAR(labels[i].points[0].y, start[i].y, 0.01);
     }
 }
 
@@ -96,7 +96,7 @@ TEST(Hud, EnergyAtOrBelowZeroShowsNoBarButItsValue) {
         EXPECT_LE(width(found[0]), 0) << energy;
         bool labelled = false;
         for (const ofDrawCall& call : game.callsOf(ofDrawCall::BitmapString))
-            labelled = labelled || call.text == "energy " + ofToString(energy);
+            labelled = labelled || call.text == expected::hudEnergy(ofToString(energy));
         EXPECT_TRUE(labelled) << energy;
     }
 }

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/test_support.h"
+#include "tests/support/expected_text.h"
+#include "tests/support/headless_game.h"
 
 namespace {
 
@@ -94,8 +95,9 @@ TEST(Keys, SixMinusPressesGoBelowZeroAndTheHudShowsIt) {
     game.frame();
     std::string label;
     for (const ofDrawCall& call : game.callsOf(ofDrawCall::BitmapString))
-        if (call.text.rfind("musicvolume ", 0) == 0) label = call.text;
-    EXPECT_EQ(label.substr(0, 17), "musicvolume -0.05");
+        if (call.text.rfind(expected::hudMusicVolume(""), 0) == 0) label = call.text;
+    const std::string shown = expected::hudMusicVolume("-0.05");
+    EXPECT_EQ(label.substr(0, shown.size()), shown);
 }
 
 // The volume keys act on every screen, and repeat with every press.

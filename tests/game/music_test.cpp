@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/test_support.h"
+#include "tests/support/headless_game.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "body_fixture.h"
+#include "tests/support/body_fixture.h"
 
 namespace {
 

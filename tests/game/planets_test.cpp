@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "body_fixture.h"
+#include "tests/support/body_fixture.h"
 
 namespace {
 

@@ -4,14 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
-#include "tests/game/test_support.h"
+#include "tests/support/headless_game.h"
 
 namespace fs = std::filesystem;
 
@@ -50,17 +48,15 @@ void damage(const fs::path& file, Damage how) {
 
 class DamagedCopy {
 public:
-    explicit DamagedCopy(Damage how) {
-        char pattern[] = "/tmp/kalvora-data-XXXXXX";
-        root_ = mkdtemp(pattern);
+    explicit DamagedCopy(Damage how) : root_(folder_.path) {
         fs::copy(KALVORA_DATA_DIR, root_, fs::copy_options::recursive);
         for (const std::string& file : dataFiles()) damage(root_ / file, how);
     }
-    ~DamagedCopy() { fs::remove_all(root_); }
     std::string root() const { return root_.string(); }
     std::string path(const std::string& file) const { return (root_ / file).string(); }
 
 private:
+    ScratchFolder folder_;
     fs::path root_;
 };
 

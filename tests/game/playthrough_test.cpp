@@ -11,7 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/game/test_support.h"
+#include "tests/support/expected_text.h"
+#include "tests/support/headless_game.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ const std::string kDistance = "<distance>";
 std::string withDistance(std::string line, const HeadlessGame& h) {
     size_t at = line.find(kDistance);
     if (at == std::string::npos) return line;
-    const std::string label = h.hudLabel(100);
-    const std::string shown = label.substr(label.find(' ') + 1);
+    const std::string label = h.hudLabel(expected::kHudDistanceY);
+    const std::string shown = label.substr(expected::hudDistance("").size());
     EXPECT_NEAR(std::stof(shown), h.ship.distance, 1e-5f * std::max(1.0f, h.ship.distance)) << label;
     return line.replace(at, kDistance.size(), shown);
 }
@@ -50,31 +51,13 @@ void expectScreenCycle(HeadlessGame& h, const std::vector<std::string>& lines, i
         h.frame();
         int drawn = HeadlessGame::lastDrawnFrame();
         if (drawn % 60 == 0) index = (index + 1) % static_cast<int>(lines.size());
-        const std::string expected = withDistance(lines[index], h);
-        if (h.screenText() != expected) {
+        const std::string line = withDistance(lines[index], h);
+        if (h.screenText() != line) {
             ADD_FAILURE() << "frame " << drawn << ": drawn \"" << h.screenText() << "\", expected line "
-                          << index << " \"" << expected << "\"";
+                          << index << " \"" << line << "\"";
             return;
         }
     }
-}
-
-std::vector<std::string> levelDoneLines(int level) {
-    return {"YOU WIN\nLEVEL " + std::to_string(level - 1), "", "TRAVELLED " + kDistance, "",
-            "GETREADY\nLEVEL " + std::to_string(level), "", "PRESS ANY KEY\n TO BEGIN", "", "KALVORA", ""};
-}
-
-std::vector<std::string> endLines(bool won, const Ship& ship, int level) {
-    std::vector<std::string> lines = {won ? "YOU WIN!!" : "GAME OVER", "", "YOU REACHED\nLEVEL " + std::to_string(level), "",
-                                      "TRAVELLED\n" + kDistance, "",
-                                      "COLLECTED " + std::to_string(ship.essencesCollected) + "\nESSENCES"};
-    std::vector<std::string> rest =
-        won ? std::vector<std::string>{"YOUR WORLD WILL ENDURE!", "CONGRATULATIONS!",
-                                       "CONGRATULATIONS!\nYOU BEAT KALVORA!", "", "", "", ""}
-            : std::vector<std::string>{"YOUR WORLD IS DEAD", "FOLD SPACE\nTRY AGAIN", "", "PRESS SPACE TO START",
-                                       "", "", ""};
-    lines.insert(lines.end(), rest.begin(), rest.end());
-    return lines;
 }
 
 // An essence the ship can be put on without the wrap-around taking it elsewhere before the pickup
@@ -169,7 +152,7 @@ void playLevel(HeadlessGame& h, RunTally& tally) {
     EXPECT_GE(h.ship.energy, std::min(1.0f, energy + 0.05f));
     EXPECT_EQ(h.ship.force, ofPoint(0, 0, 0));
     EXPECT_EQ(screenTextIndex, 0);
-    expectScreenCycle(h, levelDoneLines(world.level), level == 0 || level == 10 ? 600 : 250);
+    expectScreenCycle(h, expected::levelDoneLines(world.level, kDistance), level == 0 || level == 10 ? 600 : 250);
     h.runner.tap(level % 2 ? int(OF_KEY_UP) : 'x');
     EXPECT_EQ(h.world.state, STATE_PLAYING);
     EXPECT_EQ(screenTextIndex, 0);
@@ -195,12 +178,8 @@ TEST(Playthrough, TitleEveryLevelWinAndRestart) {
     EXPECT_EQ(soundEventCount(kExplosionSound, ofSoundEvent::Play), 0);
 
     h.frame();
-    EXPECT_EQ(h.hudLabel(70), "Kalvora");
-    EXPECT_EQ(h.hudLabel(80), "level 0");
-    EXPECT_EQ(h.hudLabel(90), "energy 1");
-    EXPECT_EQ(h.hudLabel(100), "distance 0");
-    EXPECT_EQ(h.hudLabel(110), "musicvolume 0.55");
-    expectScreenCycle(h, {"KALVORA", " ", "PRESS ANY KEY\n TO BEGIN", " "}, 100);
+    for (const expected::HudLabel& label : expected::startHud()) EXPECT_EQ(h.hudLabel(label.y), label.text);
+    expectScreenCycle(h, expected::titleLines(), 100);
     auto title = h.callsOf(ofDrawCall::TrueTypeString);
     ASSERT_EQ(title.size(), 1u);
     EXPECT_NEAR(title[0].points[0].x, 384, 0.01);
@@ -217,7 +196,7 @@ TEST(Playthrough, TitleEveryLevelWinAndRestart) {
     RunTally tally;
     for (int level = 0; level <= 10; ++level) {
         ASSERT_NO_FATAL_FAILURE(playLevel(h, tally)) << "level " << level;
-        EXPECT_EQ(h.hudLabel(80), "level " + std::to_string(level + 1));
+        EXPECT_EQ(h.hudLabel(expected::kHudLevelY), expected::hudLevel(level + 1));
     }
     std::printf("[ run ] %d good essences collected, %d redeals, distance %g\n", tally.goodPickups,
                 tally.redeals, static_cast<double>(h.ship.distance));
@@ -231,7 +210,7 @@ TEST(Playthrough, TitleEveryLevelWinAndRestart) {
     h.frame();
     ASSERT_EQ(h.world.state, STATE_WON);
     EXPECT_EQ(h.world.level, 11);
-    expectScreenCycle(h, endLines(true, h.ship, 11), 900);
+    expectScreenCycle(h, expected::endLines(true, 11, kDistance, h.ship.essencesCollected), 900);
 
     h.runner.tap('x');
     h.runner.keyDown(' ');
@@ -310,8 +289,8 @@ TEST_P(GameOver, ShowsTheRunAndSpaceRestarts) {
     int level = h.world.level;
     float side = h.world.bounds.size.x;
 
-    expectScreenCycle(h, endLines(false, h.ship, level), 900);
-    EXPECT_EQ(h.hudLabel(90), "energy 0");
+    expectScreenCycle(h, expected::endLines(false, level, kDistance, h.ship.essencesCollected), 900);
+    EXPECT_EQ(h.hudLabel(expected::kHudEnergyY), expected::hudEnergy("0"));
     h.runner.tap('x');
     h.runner.tap('n');
     EXPECT_EQ(h.world.state, STATE_GAME_OVER);
@@ -324,7 +303,7 @@ TEST_P(GameOver, ShowsTheRunAndSpaceRestarts) {
     EXPECT_LT(h.ship.pos.x, side);
     EXPECT_GE(h.ship.pos.y, 0.0f);
     EXPECT_LT(h.ship.pos.y, side);
-    expectScreenCycle(h, {"KALVORA", " ", "PRESS ANY KEY\n TO BEGIN"}, 100);
+    expectScreenCycle(h, expected::titleLines(), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Playthrough, GameOver, ::testing::Values(Death::Bump, Death::BadPickup),

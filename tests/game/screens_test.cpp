@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/test_support.h"
+#include "tests/support/expected_text.h"
+#include "tests/support/headless_game.h"
 
 namespace {
 
@@ -47,12 +48,10 @@ void expectScreenLines(int state, const std::vector<std::string>& lines) {
 
 TEST(TitleScreen, ShowsItsEighteenLines) {
     HeadlessGame game;
-    std::string credits = lineShown(game, 14);
-    std::string creditsAgain = lineShown(game, 16);
-    expectScreenLines(STATE_TITLE, {"KALVORA", " ", "PRESS ANY KEY\n TO BEGIN", " ", "CURSOR or \nWASD keys\n+- VOLUME",
-                                    " ", "SAVE YOUR EARTH", " ", "COLLECT ESSENCES", " ",
-                                    "TIMETRAVEL\nTHRU\nBLACKHOLE", " ", "FIX HOME", " ", credits, " ", creditsAgain,
-                                    " "});
+    std::vector<std::string> lines = expected::titleLines();
+    lines[14] = lineShown(game, 14);
+    lines[16] = lineShown(game, 16);
+    expectScreenLines(STATE_TITLE, lines);
 }
 
 // Six rows each; the same but for one space at the start of line 14's fifth row.
@@ -71,22 +70,14 @@ TEST(TitleScreen, CreditsAreSixRowsDifferingInOneLeadingSpace) {
     EXPECT_EQ(first.substr(0, fifthRow) + first.substr(fifthRow + 1), second);
 }
 
-TEST(LevelDoneScreen, ShowsItsTenLines) {
-    expectScreenLines(STATE_LEVEL_DONE, {"YOU WIN\nLEVEL 2", "", "TRAVELLED 2.5", "", "GETREADY\nLEVEL 3", "",
-                                         "PRESS ANY KEY\n TO BEGIN", "", "KALVORA", ""});
-}
+// The screens below show level 3, distance 2.5 and 5 essences collected (expectScreenLines).
+TEST(LevelDoneScreen, ShowsItsTenLines) { expectScreenLines(STATE_LEVEL_DONE, expected::levelDoneLines(3, "2.5")); }
 
 TEST(GameOverScreen, ShowsItsFourteenLines) {
-    expectScreenLines(STATE_GAME_OVER, {"GAME OVER", "", "YOU REACHED\nLEVEL 3", "", "TRAVELLED\n2.5", "",
-                                        "COLLECTED 5\nESSENCES", "YOUR WORLD IS DEAD", "FOLD SPACE\nTRY AGAIN", "",
-                                        "PRESS SPACE TO START", "", "", ""});
+    expectScreenLines(STATE_GAME_OVER, expected::endLines(false, 3, "2.5", 5));
 }
 
-TEST(WinScreen, ShowsItsFourteenLines) {
-    expectScreenLines(STATE_WON, {"YOU WIN!!", "", "YOU REACHED\nLEVEL 3", "", "TRAVELLED\n2.5", "",
-                                  "COLLECTED 5\nESSENCES", "YOUR WORLD WILL ENDURE!", "CONGRATULATIONS!",
-                                  "CONGRATULATIONS!\nYOU BEAT KALVORA!", "", "", "", ""});
-}
+TEST(WinScreen, ShowsItsFourteenLines) { expectScreenLines(STATE_WON, expected::endLines(true, 3, "2.5", 5)); }
 
 // The program's first frame is number 0, a multiple of 60: the title opens on its line 1.
 TEST(ScreenTiming, TitleOpensOnTheSpaceAndFirstShowsItsNameAtFrame1020) {
@@ -99,9 +90,9 @@ TEST(ScreenTiming, TitleOpensOnTheSpaceAndFirstShowsItsNameAtFrame1020) {
         if (frame < 60) {
             EXPECT_EQ(text, " ") << frame;
         } else if (frame < 120) {
-            EXPECT_EQ(text, "PRESS ANY KEY\n TO BEGIN") << frame;
+            EXPECT_EQ(text, expected::kPressAnyKey) << frame;
         }
-        if (text == "KALVORA") firstName = frame;
+        if (text == expected::kGameName) firstName = frame;
     }
     EXPECT_EQ(firstName, 1020);
 }
@@ -129,7 +120,7 @@ TEST(ScreenTiming, EnteredBetweenMultiplesLineZeroStaysUntilTheNext) {
     game.runner.setFrameNum(100);
     for (int frame = 100; frame < 120; frame++) {
         game.frame();
-        EXPECT_EQ(game.screenText(), "GAME OVER");
+        EXPECT_EQ(game.screenText(), expected::kGameOver);
     }
     game.frame();
     EXPECT_EQ(game.screenText(), "");
@@ -141,9 +132,8 @@ TEST(ScreenValues, AfterLevelZerosBlackHole) {
     besideOpenBlackHole(world);
     game.app->onUpdate();
     ASSERT_EQ(world.state, STATE_LEVEL_DONE);
-    EXPECT_EQ(lineShown(game, 0), "YOU WIN\nLEVEL 0");
-    EXPECT_EQ(lineShown(game, 2), "TRAVELLED 1");
-    EXPECT_EQ(lineShown(game, 4), "GETREADY\nLEVEL 1");
+    const std::vector<std::string> lines = expected::levelDoneLines(1, "1");
+    for (int line : {0, 2, 4}) EXPECT_EQ(lineShown(game, line), lines[line]);
 }
 
 TEST(ScreenValues, GameOverInTheFirstLevelShowsLevelZero) {
@@ -154,8 +144,8 @@ TEST(ScreenValues, GameOverInTheFirstLevelShowsLevelZero) {
     world.ship.alive = false;
     game.app->onUpdate();
     ASSERT_EQ(world.state, STATE_GAME_OVER);
-    EXPECT_EQ(lineShown(game, 2), "YOU REACHED\nLEVEL 0");
-    EXPECT_EQ(lineShown(game, 4), "TRAVELLED\n0");
+    const std::vector<std::string> lines = expected::endLines(false, 0, "0", 0);
+    for (int line : {2, 4}) EXPECT_EQ(lineShown(game, line), lines[line]);
 }
 
 TEST(ScreenValues, AWinShowsLevelEleven) {
@@ -164,12 +154,12 @@ TEST(ScreenValues, AWinShowsLevelEleven) {
     world.level = 10;
     besideOpenBlackHole(world);
     game.app->onUpdate();
-    EXPECT_EQ(lineShown(game, 0), "YOU WIN\nLEVEL 10");
-    EXPECT_EQ(lineShown(game, 4), "GETREADY\nLEVEL 11");
+    const std::vector<std::string> levelDone = expected::levelDoneLines(11, "1");
+    for (int line : {0, 4}) EXPECT_EQ(lineShown(game, line), levelDone[line]);
     game.runner.keyUp('x');
     game.app->onUpdate();
     ASSERT_EQ(world.state, STATE_WON);
-    EXPECT_EQ(lineShown(game, 2), "YOU REACHED\nLEVEL 11");
+    EXPECT_EQ(lineShown(game, 2), expected::endLines(true, 11, "1", 0)[2]);
 }
 
 TEST(ScreenValues, DistancesAreWrittenInShortestForm) {
@@ -178,7 +168,7 @@ TEST(ScreenValues, DistancesAreWrittenInShortestForm) {
     game.world.state = STATE_GAME_OVER;
     for (auto [distance, text] : cases) {
         game.world.ship.distance = distance;
-        EXPECT_EQ(lineShown(game, 4), std::string("TRAVELLED\n") + text);
+        EXPECT_EQ(lineShown(game, 4), expected::endLines(false, 0, text, 0)[4]);
     }
 }
 

@@ -1,7 +1,7 @@
 // The ship's flight: thrust and braking, the bodies' gravity and contact, energy, the wrap-around
 // field, the travelled distance, and its drawing.
 
-#include "body_fixture.h"
+#include "tests/support/body_fixture.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <set>
 #include <thread>
 
-#include "tests/game/test_support.h"
+#include "tests/support/headless_game.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The planets' voices: pitch from the radius, loudness from the ship's distance.
 
-#include "body_fixture.h"
+#include "tests/support/body_fixture.h"
 
 namespace {
 

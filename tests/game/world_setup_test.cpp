@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/test_support.h"
+#include "tests/support/headless_game.h"
 
 TEST(LevelBounds, SideFollowsTheLevel) {
     const std::pair<int, float> cases[] = {{-3, 5000}, {0, 5000}, {1, 10000}, {2, 15000}, {3, 20000},

@@ -12,8 +12,8 @@
 #include <new>
 
 #include "kit/ofGraphics.h"
-#include "kit/ofRecordingRenderer.h"
 #include "kit/sound/sound_stream_blocks.h"
+#include "kit_testing/ofRecordingRenderer.h"
 
 namespace {
 std::atomic<long> allocations{0};

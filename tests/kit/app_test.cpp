@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "kit/ofGraphics.h"
-#include "kit/ofHeadless.h"
-#include "kit/ofRecordingRenderer.h"
-#include "tests/kit/support.h"
+#include "kit/ofSoundBackend.h"
+#include "kit_testing/ofHeadless.h"
+#include "kit_testing/ofRecordingRenderer.h"
+#include "tests/support/log_and_files.h"
 
 namespace {
 // Writes down every call with the frame number it saw, and what the renderer held when drawing began.
@@ -51,6 +52,27 @@ TEST_F(HeadlessRunner, DrivesTheAppInTheLoopsOrder) {
     EXPECT_EQ(app.entries, (std::vector<std::string>{"start@0", "update@0", "draw@0", "update@1", "draw@1",
                                                      "update@2", "draw@2", "update@3"}));
     EXPECT_EQ(ofGetFrameNum(), 3);
+}
+
+// The sound's once-a-frame work (a lost device's report) follows each frame's update, as in the
+// GLUT loop.
+TEST_F(HeadlessRunner, UpdatesTheSoundAfterEachFramesUpdate) {
+    struct DiaryBackend : ofBaseSoundBackend {
+        Diary* diary = nullptr;
+        std::unique_ptr<ofBaseSoundPlayer> newPlayer() override { return nullptr; }
+        void shutdown() override {}
+        void update() override { diary->note("sound"); }
+    };
+    auto backend = std::make_shared<DiaryBackend>();
+    backend->diary = &app;
+    const std::shared_ptr<ofBaseSoundBackend> before = ofGetSoundBackend();
+    ofSetSoundBackend(backend);
+    ofHeadlessRunner runner(app, 1280, 720);
+    runner.start();
+    runner.frames(2);
+    ofSetSoundBackend(before);
+    EXPECT_EQ(app.entries, (std::vector<std::string>{"start@0", "update@0", "draw@0", "update@1", "sound@1",
+                                                     "draw@1", "update@2", "sound@2"}));
 }
 
 TEST_F(HeadlessRunner, EachDrawStartsClearedInTheScreenView) {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "kit/ofSoundPlayer.h"
-#include "kit/ofTesting.h"
 #include "kit/ofUtils.h"
-#include "tests/kit/sound_test_files.h"
+#include "kit_testing/ofTesting.h"
+#include "tests/support/sound_test_files.h"
 
 namespace {
 const std::string dataDir = std::string(KALVORA_DATA_DIR) + "/";

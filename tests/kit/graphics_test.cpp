@@ -4,11 +4,11 @@
 #include <memory>
 
 #include "kit/ofGraphics.h"
-#include "kit/ofHeadless.h"
 #include "kit/ofImage.h"
-#include "kit/ofRecordingRenderer.h"
 #include "kit/ofTrueTypeFont.h"
-#include "tests/kit/support.h"
+#include "kit_testing/ofHeadless.h"
+#include "kit_testing/ofRecordingRenderer.h"
+#include "tests/support/log_and_files.h"
 
 namespace {
 // A recording renderer with the screen view of a 1280 x 720 window, current for one test.

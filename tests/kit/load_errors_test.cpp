@@ -11,9 +11,9 @@
 #include "kit/ofImage.h"
 #include "kit/ofTrueTypeFont.h"
 #include "kit/sound/sound_file.h"
-#include "support.h"
-#include "tests/kit/huge_png.h"
-#include "tests/kit/wav_header.h"
+#include "tests/support/huge_png.h"
+#include "tests/support/log_and_files.h"
+#include "tests/support/wav_header.h"
 
 namespace {
 enum class Loader { Picture, Sound, Font };

@@ -5,7 +5,7 @@
 
 #include "kit/ofGraphics.h"
 #include "kit/ofImage.h"
-#include "kit/ofRecordingRenderer.h"
+#include "kit_testing/ofRecordingRenderer.h"
 
 namespace {
 const double kPi = 3.14159265358979323846;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "kit/sound/sound_file.h"
-#include "support.h"
-#include "tests/kit/wav_header.h"
+#include "tests/support/log_and_files.h"
+#include "tests/support/wav_header.h"
 
 TEST(SoundFile, RatesAndLengthsOutsideASoundEffectsAreRefusedWithTheReason) {
     ScratchFolder folder;

@@ -15,8 +15,8 @@
 #include "kit/ofSoundBackend.h"
 #include "kit/ofSoundPlayer.h"
 #include "kit/ofUtils.h"
-#include "tests/kit/sound_test_files.h"
-#include "tests/kit/support.h"
+#include "tests/support/log_and_files.h"
+#include "tests/support/sound_test_files.h"
 
 namespace {
 // Set before any test runs: OpenAL Soft reads its configuration when it is first used.

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "kit/ofLog.h"
-#include "tests/kit/support.h"
 #include "kit/ofSoundPlayer.h"
-#include "kit/ofTesting.h"
 #include "kit/ofUtils.h"
-#include "tests/kit/sound_test_files.h"
+#include "kit_testing/ofTesting.h"
+#include "tests/support/log_and_files.h"
+#include "tests/support/sound_test_files.h"
 
 namespace {
 

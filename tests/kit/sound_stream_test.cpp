@@ -15,9 +15,9 @@
 #include "kit/ofLog.h"
 #include "kit/ofSoundPlayer.h"
 #include "kit/ofSoundStream.h"
-#include "kit/ofTesting.h"
 #include "kit/sound/stream_failure.h"
-#include "tests/kit/support.h"
+#include "kit_testing/ofTesting.h"
+#include "tests/support/log_and_files.h"
 
 namespace {
 // Records what the audio thread hands it; overrides only the three-argument output, as the game

@@ -8,7 +8,7 @@
 
 #include "kit/ofLog.h"
 #include "kit/ofUtils.h"
-#include "tests/kit/support.h"
+#include "tests/support/log_and_files.h"
 
 TEST(OfMap, MapsLinearlyWithAndWithoutClamp) {
     struct Case { float v, inMin, inMax, outMin, outMax; bool clamp; float expected; };

@@ -8,7 +8,9 @@
 // frame number is seen by exactly one onUpdate. Escape passes 27 to onKeyDown and then exits with
 // code 0; closing the window exits the same way. SIGTERM, SIGINT and SIGHUP take the same exit
 // path from the loop, and the process then ends by the signal. At exit the kit calls onExit, shuts
-// down its sound and image libraries, and releases the app, whose destructor then runs.
+// down its sound and image libraries, and releases the app, whose destructor then runs. An exit
+// that has not finished 0.8 s after it began (a frozen sound server holds the stream's close up)
+// is abandoned: one warning line, then the process ends with code 0 or by the signal.
 
 #include <string>
 #include <vector>

@@ -1,8 +1,9 @@
 #pragma once
 // The renderer seam. The drawing calls of ofGraphics.h, ofTrueTypeFont and ofImage end here;
-// the game runs on ofGLRenderer, tests on ofRecordingRenderer, which keeps a list of what was
-// drawn with its corners already mapped to window pixels. A renderer may hold shapes back to send
-// them together: whatever it holds is drawn, in call order, by the next flush at the latest.
+// the game runs on ofGLRenderer, tests on ofRecordingRenderer (kit_testing), which keeps a list
+// of what was drawn with its corners already mapped to window pixels. A renderer may hold shapes
+// back to send them together: whatever it holds is drawn, in call order, by the next flush at the
+// latest.
 
 #include <memory>
 #include <string>

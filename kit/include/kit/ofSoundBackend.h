@@ -2,7 +2,7 @@
 // The sound seams, like the renderer's (ofRenderer.h): what the players and the output stream
 // play on, chosen before the first player loads and before the stream opens. The game keeps the
 // defaults, OpenAL Soft for the players and RtAudio for the stream; tests and benchmarks put the
-// silent backend and the null stream device of ofTesting.h in their place.
+// silent backend and the null stream device of kit_testing/ofTesting.h in their place.
 
 #include <functional>
 #include <memory>

@@ -3,9 +3,13 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,12 +52,20 @@ private:
     mutable std::mutex mutex_;
 };
 
-// A fresh folder under the system's temporary folder, removed with everything in it.
+// A fresh folder under the temporary folder ($TMPDIR, else /tmp), removed with everything in it.
+// When it cannot be made (TMPDIR names a missing or read-only folder) it throws, naming the
+// pattern and the error, so that the test fails there instead of writing its files elsewhere.
 struct ScratchFolder {
     std::string path;
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kalvora-kit-XXXXXX").string();
-        path = mkdtemp(pattern.data()) ? pattern : "";
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kalvora-test-XXXXXX";
+        path = pattern;
+        if (!mkdtemp(path.data())) {
+            const int error = errno;
+            throw std::runtime_error("cannot make a scratch folder from the pattern " + pattern + ": " +
+                                     std::strerror(error) + " (errno " + std::to_string(error) + ")");
+        }
     }
     ~ScratchFolder() {
         std::error_code ignored;

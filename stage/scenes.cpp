@@ -1,4 +1,4 @@
-#include "tests/stage/scenes.h"
+#include "stage/scenes.h"
 
 #include <cmath>
 

@@ -1,11 +1,36 @@
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "kit/ofLog.h"
-#include "kit/ofTesting.h"
 #include "kit/sound/sound_stream_params.h"
-#include "kit/sound/sound_streams.h"
+#include "kit/sound/sound_stream_blocks.h"
+#include "kit_testing/ofTesting.h"
 
 namespace kit {
+
+// No device: a thread asks for blocks at the device's pace (frames / rate seconds apart).
+class NullSoundStream : public ofBaseSoundStream {
+public:
+    ~NullSoundStream() override;
+    bool setup(ofBaseSoundOutput* output, int outChannels, int inChannels, int sampleRate,
+               int framesPerBuffer, int numBuffers) override;
+    void close() override;
+
+private:
+    void run(double period);
+
+    ofBaseSoundOutput* output_ = nullptr;
+    int channels_ = 0;
+    int frames_ = 0;
+    std::vector<float> block_;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+};
 
 NullSoundStream::~NullSoundStream() { close(); }
 

@@ -3,8 +3,8 @@
 
 #include <mutex>
 
-#include "kit/ofTesting.h"
 #include "kit/sound/sound_file.h"
+#include "kit_testing/ofTesting.h"
 
 namespace {
 struct EventLog {

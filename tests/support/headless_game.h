@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "game/Kalvora.h"
-#include "kit/ofHeadless.h"
-#include "kit/ofRecordingRenderer.h"
-#include "kit/ofTesting.h"
-#include "tests/kit/support.h"
+#include "kit_testing/ofHeadless.h"
+#include "kit_testing/ofRecordingRenderer.h"
+#include "kit_testing/ofTesting.h"
+#include "tests/support/log_and_files.h"
 
 inline const std::string kThrustSound = "sounds/tolvi_thrust_01.wav";
 inline const std::string kSuccessSound = "sounds/tolvi_success_01.wav";

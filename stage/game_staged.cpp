@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "game/Kalvora.h"
-#include "tests/stage/scenes.h"
+#include "stage/scenes.h"
 
 namespace {
 

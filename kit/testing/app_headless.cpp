@@ -1,5 +1,5 @@
 #include "kit/app/app_state.h"
-#include "kit/ofHeadless.h"
+#include "kit_testing/ofHeadless.h"
 
 ofHeadlessRunner::ofHeadlessRunner(ofBaseApp& app, int width, int height) : app_(app) {
     kit::appState().frameNum = 0;
@@ -14,7 +14,7 @@ void ofHeadlessRunner::start() {
 void ofHeadlessRunner::frame() {
     kit::drawFrame(app_);
     ++kit::appState().frameNum;
-    app_.onUpdate();
+    kit::updateFrame(app_);
 }
 
 void ofHeadlessRunner::frames(int count) {

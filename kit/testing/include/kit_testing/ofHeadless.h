@@ -13,7 +13,8 @@ public:
     // onStart, then onUpdate with frame number 0.
     void start();
     // One display step (clear to the background colour, default screen view, onDraw,
-    // frame number + 1), then one idle step (onUpdate).
+    // frame number + 1), then one idle step (onUpdate and the sound's once-a-frame work, as the
+    // GLUT loop does).
     void frame();
     void frames(int count);
 

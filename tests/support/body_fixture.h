@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/game/test_support.h"
+#include "tests/support/headless_game.h"
 
 class BodyTest : public ::testing::Test, protected HeadlessKit {
 protected:

@@ -1,7 +1,7 @@
 #pragma once
 // What tests and benchmarks put behind the kit's sound seams (ofSoundBackend.h): a silent player
 // backend that keeps a log of what it was asked, and a null stream device whose thread asks for
-// blocks at a real device's pace without a sound card. The game never includes this header.
+// blocks at a real device's pace without a sound card.
 
 #include <atomic>
 #include <memory>

@@ -5,8 +5,8 @@
 
 #include "kit/graphics/view_matrices.h"
 #include "kit/ofImage.h"
-#include "kit/ofRecordingRenderer.h"
 #include "kit/ofTrueTypeFont.h"
+#include "kit_testing/ofRecordingRenderer.h"
 
 namespace {
 ofDrawCall callOf(ofDrawCall::Kind kind, const ofColor& colour) {
