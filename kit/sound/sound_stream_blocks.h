@@ -21,8 +21,9 @@ inline void fillOutputBlock(ofBaseSoundOutput* output, float* block, int frames,
 // are laid end to end over the device's: those that fit whole are made in place, and of one that
 // does not, the part left over waits in the carry for the next device block. So the app is
 // always asked for blocks of its own size, with tick counts 0, 1, 2..., and each of its blocks
-// reaches the device once, in order, sample for sample. The music then lags the mixing by less
-// than one app block more than the device's own queue.
+// reaches the device once, in order, sample for sample. A block is made only when the device
+// needs its first frame, so the carry adds less than one app block to the music's delay behind
+// the world; the rest of that delay is the device's queue (sound_stream_params.h).
 class BlockAdapter {
 public:
     // Before the audio thread runs: the carry's one allocation.

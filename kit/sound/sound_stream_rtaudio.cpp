@@ -98,6 +98,12 @@ bool fail(const std::string& error) {
     ofLog(OF_LOG_ERROR) << "ofSoundStream: " << error;
     return false;
 }
+
+void noteGrantedPeriod(unsigned granted, int asked) {
+    if (static_cast<int>(granted) == asked) return;
+    ofLog(OF_LOG_NOTICE) << "ofSoundStream: the sound system plays blocks of " << granted << " frames, not "
+                         << asked << "; the app still gets " << asked << " at a time";
+}
 }  // namespace
 
 RtAudioSoundStream::RtAudioSoundStream() = default;
@@ -111,12 +117,10 @@ bool RtAudioSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int i
         soundStreamParamsError(output, outChannels, inChannels, sampleRate, framesPerBuffer);
     if (!error.empty()) return fail(error);
     quietAlsaLib();
-    blocks_.setup(output, framesPerBuffer, outChannels);
-    threadReady_ = false;
     failedWrites_ = 0;
     lost_ = false;
     lossReported_ = false;
-    const Format format{outChannels, sampleRate, framesPerBuffer, numBuffers};
+    const Format format{output, outChannels, sampleRate, framesPerBuffer, numBuffers};
     std::string tried;
     for (const Route& route : kRoutes) {
         std::string why;
@@ -140,13 +144,12 @@ bool RtAudioSoundStream::open(const Route& route, const Format& format, std::str
             unsigned frames = static_cast<unsigned>(format.frames);
             openDevice(route, format, frames);
             watch_ = StreamFailureWatch(double(frames) / format.sampleRate);
+            blocks_.setup(format.output, format.frames, format.channels);
+            threadReady_ = false;
             lastError = "the stream did not start";
             audio_->startStream();
             if (audio_->isStreamRunning()) {
-                if (static_cast<int>(frames) != format.frames)
-                    ofLog(OF_LOG_NOTICE) << "ofSoundStream: the sound system plays blocks of " << frames
-                                         << " frames, not " << format.frames << "; the app still gets "
-                                         << format.frames << " at a time";
+                noteGrantedPeriod(frames, format.frames);
                 return true;
             }
             why = lastError;

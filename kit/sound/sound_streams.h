@@ -33,8 +33,9 @@ public:
     // A way to the default output: an RtAudio API, its stream flags, and names for the line that
     // says why no sound output opened.
     struct Route;
-    // The format the app asked for.
+    // What the app asked for.
     struct Format {
+        ofBaseSoundOutput* output;
         int channels, sampleRate, frames, buffers;
     };
 
