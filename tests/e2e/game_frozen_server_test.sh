@@ -11,37 +11,6 @@ server=$1 game=$2 REPORT_END=$3 closer=$4
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/ending.sh"
 
-SERVER_PIDS=()   # what freezes: the sound server's processes
-BUS_PID=
-
-# PipeWire as a desktop session runs it: its session manager, which links the streams to the
-# sink, needs a session bus, so this one gets a private one.
-start_pipewire() {
-    export XDG_RUNTIME_DIR="$E2E_TMP/pipewire-runtime"
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
-    dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >"$E2E_TMP/dbus.log" 2>&1 &
-    BUS_PID=$!
-    wait_for 10 test -S "$XDG_RUNTIME_DIR/bus" || fail "no session bus: $(cat "$E2E_TMP/dbus.log")"
-    pipewire >"$E2E_TMP/pipewire.log" 2>&1 &
-    SERVER_PIDS+=($!)
-    wait_for 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start: $(cat "$E2E_TMP/pipewire.log")"
-    wireplumber >"$E2E_TMP/wireplumber.log" 2>&1 &
-    SERVER_PIDS+=($!)
-    pipewire-pulse >"$E2E_TMP/pipewire-pulse.log" 2>&1 &
-    SERVER_PIDS+=($!)
-    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-    wait_for 10 pactl info || fail "PipeWire's pulse server does not answer: $(cat "$E2E_TMP/pipewire-pulse.log")"
-    pactl load-module module-null-sink sink_name=spk >/dev/null
-    wait_for 10 pactl set-default-sink spk || fail "PipeWire's session manager offers no sink"
-}
-
-stop_pipewire() {
-    local pid
-    for pid in "${SERVER_PIDS[@]}" $BUS_PID; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${SERVER_PIDS[@]}" $BUS_PID; do wait "$pid" 2>/dev/null || true; done
-}
-
 # The effects' stream (OpenAL's) and the music's (RtAudio's, through ALSA's pulse plug-in).
 streams_playing() { [ "$(pactl list short sink-inputs | wc -l)" -ge 2 ]; }
 thrust_heard() { louder_than "$(stream_rms "$(sink_input kalvora)" 1)" 0.03; }
@@ -77,19 +46,15 @@ quit_frozen() {
 
 start_xvfb 1920x1080x24
 case $server in
-    pulseaudio)
-        start_pulse
-        SERVER_PIDS=("$(cat "$XDG_RUNTIME_DIR/pulse/pid")")
-        ;;
+    pulseaudio) start_pulseaudio ;;
     pipewire)
-        for program in pipewire pipewire-pulse wireplumber dbus-daemon; do
+        for program in pipewire pipewire-pulse wireplumber; do
             command -v "$program" >/dev/null || { echo "SKIP: $program is not installed"; exit 77; }
         done
-        trap 'e2e_status=$?; set +e; thaw; stop_pipewire; (exit $e2e_status); e2e_cleanup' EXIT
-        start_pipewire
-        ;;
+        start_pipewire ;;
     *) fail "no such sound server: $server" ;;
 esac
+SERVER_PIDS=($(sound_server_pids))   # what freezes: the sound server's processes
 
 quit_frozen "Escape on the title" "exit 0"
 quit_frozen "Escape while thrusting" "exit 0"

@@ -65,9 +65,8 @@ black_row() {
 # pixels. No body is drawn half as large.
 field_frame_in_view() { [ "$(black_column "$1")" -ge 350 ] && [ "$(black_row "$1")" -ge 600 ]; }
 
-# The game's music stream on the sink (RtAudio's, through ALSA's pulse plug-in), once the game
-# has opened it.
-music_input() { sink_input "ALSA plug-in [kalvora]"; }
+# The game's music stream on the sink (RtAudio's, through ALSA), once the game has opened it.
+music_input() { alsa_sink_input kalvora; }
 music_playing() { [ -n "$(music_input)" ]; }
 
 # RMS of the game's music stream alone, over a few seconds.

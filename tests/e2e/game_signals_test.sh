@@ -106,7 +106,7 @@ echo "SIGHUP ignored at the start: the game went on, then Escape ended it with $
 # started it; one SIGINT then ends the process at once, by that signal.
 for first in SIGTERM Escape; do
     start
-    freeze "$(cat "$XDG_RUNTIME_DIR/pulse/pid")"
+    freeze $(sound_server_pids)
     if [ "$first" = Escape ]; then
         xdotool key --window "$GAME_WINDOW" Escape
     else

@@ -13,10 +13,9 @@ app=$1
 sound=$2
 [ -x "$app" ] && [ -f "$sound" ] || fail "usage: kit_audio_test.sh KIT_AUDIO_APP SOUND_FILE"
 
-# In the sanitizer builds: what the sound libraries do inside themselves is not ours.
-suppressions=$(cd "$(dirname "$0")/../sanitizers" && pwd)
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$suppressions/lsan_audio_libs.supp:print_suppressions=0"
-export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}suppressions=$suppressions/tsan_audio_libs.supp"
+# In the sanitizer builds the list of suppressions used would reach standard error, which is
+# checked here for the libraries' messages.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0"
 
 # Runs the app with a time limit; its stdout and stderr go to $E2E_TMP/NAME.out and NAME.err.
 run_app() {
@@ -139,9 +138,20 @@ silence_of() {   # FILE
 start_pulse
 
 # --- The stream: a 440 Hz sine at 0.5 for 2 s reaches the sink, and stops with close. ---
-# Its device queue holds 90 ms or more: the server's buffer for it fills to that, less the block
-# or so that the sink has just taken (84 ms).
-sink_input_queue() { pactl list sink-inputs | awk '/Buffer Latency:/ { print $3; exit }'; }
+# Its device queue holds 90 ms or more. PipeWire's pulse server shows the length the stream asked
+# for (pulse.attr.tlength, in bytes of float stereo); PulseAudio shows how full its buffer is,
+# which reaches that length less the block or so that the sink has just taken (84 ms).
+sink_input_queue() {   # in microseconds
+    pactl list sink-inputs | awk '
+        /^Sink Input #/ { latency = 0; length_ = 0; mine = 0 }
+        /Buffer Latency:/ { latency = $3 }
+        /pulse.attr.tlength = / { value = $3; gsub(/"/, "", value); length_ = value }
+        /application.name = ".*kit_audio_app\]"/ { mine = 1 }
+        /^$/ && mine { exit }
+        END { print !mine ? 0 : length_ ? int(length_ / 8 / 44100 * 1e6) : latency + 0 }'
+}
+queue_needed=84000
+[ "$E2E_SOUND_SERVER" = pulseaudio ] || queue_needed=90000
 start_capture "$E2E_TMP/stream.wav"
 "$app" stream 2 >"$E2E_TMP/stream.out" 2>"$E2E_TMP/stream.err" &
 stream=$!
@@ -153,7 +163,7 @@ until process_ended "$stream"; do
 done
 wait "$stream" || fail "stream: exit $?"
 stop_capture
-[ "$queue" -ge 84000 ] || fail "the stream's queue on the server reached $queue us, not 90 ms"
+[ "$queue" -ge "$queue_needed" ] || fail "the stream's queue on $E2E_SOUND_SERVER reached $queue us, not 90 ms"
 expect_quiet stream
 expect_scheduling stream 'RR 4'
 read -r _ blocks _ after _ <<<"$(stream_line stream)"
