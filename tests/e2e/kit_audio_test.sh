@@ -2,8 +2,8 @@
 # End-to-end test of the kit's sound on real libraries: the RtAudio output stream and the OpenAL
 # players with no sound server at all; the stream on a JACK server (the fallback route where no
 # PulseAudio runs) at several periods, other than the app's 256 frames too; then both heard
-# through a PulseAudio null sink, the stream with two and three sinks, the default among them
-# moved before it starts and while it plays. Each stream's whole standard error is checked: a
+# through a null sink of the tests' sound server (PipeWire or PulseAudio, lib.sh), the stream with
+# two and three sinks, the default among them moved before it starts and while it plays. Each stream's whole standard error is checked: a
 # working start prints nothing, one without sound one line.
 # Usage: kit_audio_test.sh KIT_AUDIO_APP SOUND_FILE
 set -u
