@@ -39,7 +39,7 @@ bool ofSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int inChan
                           int framesPerBuffer, int numBuffers) {
     close();
     const ofSoundStreamFactory& factory = streamFactory();
-    stream_ = factory ? factory() : std::make_shared<kit::RtAudioSoundStream>();
+    stream_ = factory ? factory() : std::make_shared<ofRtAudioSoundStream>();
     if (!stream_->setup(output, outChannels, inChannels, sampleRate, framesPerBuffer, numBuffers))
         return false;
     std::lock_guard<std::mutex> lock(openStreams().mutex);

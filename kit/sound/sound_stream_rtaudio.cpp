@@ -38,9 +38,7 @@
 #include "kit/sound/sound_stream_params.h"
 #include "kit/sound/sound_streams.h"
 
-namespace kit {
-
-struct RtAudioSoundStream::Route {
+struct ofRtAudioSoundStream::Route {
     RtAudio::Api api;
     RtAudioStreamFlags flags;
     const char* name;
@@ -48,7 +46,7 @@ struct RtAudioSoundStream::Route {
 };
 
 namespace {
-const RtAudioSoundStream::Route kRoutes[] = {
+const ofRtAudioSoundStream::Route kRoutes[] = {
     {RtAudio::LINUX_ALSA, RTAUDIO_ALSA_USE_DEFAULT, "ALSA's default device", "no device"},
     {RtAudio::UNIX_JACK, 0, "JACK", "no server"},
     {RtAudio::LINUX_PULSE, 0, "PulseAudio", "no server"},
@@ -58,7 +56,7 @@ const RtAudioSoundStream::Route kRoutes[] = {
 constexpr int kRealtimePriority = 4;   // PulseAudio's own real-time threads run at 5
 
 // The stream whose callback runs on this thread: RtAudio's error callback names no stream.
-thread_local RtAudioSoundStream* streamOfThisThread = nullptr;
+thread_local ofRtAudioSoundStream* streamOfThisThread = nullptr;
 // What RtAudio reported last on a thread that runs no stream (while opening or closing).
 thread_local std::string lastError;
 
@@ -106,17 +104,17 @@ void noteGrantedPeriod(unsigned granted, int asked) {
 }
 }  // namespace
 
-RtAudioSoundStream::RtAudioSoundStream() = default;
+ofRtAudioSoundStream::ofRtAudioSoundStream() = default;
 
-RtAudioSoundStream::~RtAudioSoundStream() { close(); }
+ofRtAudioSoundStream::~ofRtAudioSoundStream() { close(); }
 
-bool RtAudioSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int inChannels,
+bool ofRtAudioSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int inChannels,
                                int sampleRate, int framesPerBuffer, int numBuffers) {
     close();
     std::string error =
-        soundStreamParamsError(output, outChannels, inChannels, sampleRate, framesPerBuffer);
+        kit::soundStreamParamsError(output, outChannels, inChannels, sampleRate, framesPerBuffer);
     if (!error.empty()) return fail(error);
-    quietAlsaLib();
+    kit::quietAlsaLib();
     failedWrites_ = 0;
     lost_ = false;
     lossReported_ = false;
@@ -132,18 +130,18 @@ bool RtAudioSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int i
 }
 
 // One route; false with the reason in why when it does not open and start.
-bool RtAudioSoundStream::open(const Route& route, const Format& format, std::string& why) {
-    forgetAlsaMessage();
+bool ofRtAudioSoundStream::open(const Route& route, const Format& format, std::string& why) {
+    kit::forgetAlsaMessage();
     try {
         audio_ = std::make_unique<RtAudio>(route.api);
         audio_->showWarnings(false);
         if (audio_->getDeviceCount() == 0) {
-            why = firstAlsaMessage();
+            why = kit::firstAlsaMessage();
             if (why.empty()) why = route.whenEmpty;
         } else {
             unsigned frames = static_cast<unsigned>(format.frames);
             openDevice(route, format, frames);
-            watch_ = StreamFailureWatch(double(frames) / format.sampleRate);
+            watch_ = kit::StreamFailureWatch(double(frames) / format.sampleRate);
             blocks_.setup(format.output, format.frames, format.channels);
             threadReady_ = false;
             lastError = "the stream did not start";
@@ -164,20 +162,20 @@ bool RtAudioSoundStream::open(const Route& route, const Format& format, std::str
 // The route's default output with a queue of at least kMinQueuedSeconds in blocks of the size
 // the device grants; frames is the size asked for, then the size granted. JACK reports no count
 // of blocks: its server keeps the queue.
-void RtAudioSoundStream::openDevice(const Route& route, const Format& format, unsigned& frames) {
+void ofRtAudioSoundStream::openDevice(const Route& route, const Format& format, unsigned& frames) {
     RtAudio::StreamParameters parameters;
     parameters.deviceId = audio_->getDefaultOutputDevice();
     parameters.nChannels = static_cast<unsigned>(format.channels);
     RtAudio::StreamOptions options;
     options.flags = route.flags;
-    const unsigned asked = deviceQueueBlocks(format.buffers, frames, format.sampleRate);
+    const unsigned asked = kit::deviceQueueBlocks(format.buffers, frames, format.sampleRate);
     options.numberOfBuffers = asked;
     auto openWith = [&] {
         audio_->openStream(&parameters, nullptr, RTAUDIO_FLOAT32, static_cast<unsigned>(format.sampleRate),
-                           &frames, &RtAudioSoundStream::callback, this, &options, &onRtAudioError);
+                           &frames, &ofRtAudioSoundStream::callback, this, &options, &onRtAudioError);
     };
     openWith();
-    const unsigned needed = deviceQueueBlocks(format.buffers, frames, format.sampleRate);
+    const unsigned needed = kit::deviceQueueBlocks(format.buffers, frames, format.sampleRate);
     if (options.numberOfBuffers == 0 || needed <= asked) return;
     audio_->closeStream();
     options.numberOfBuffers = needed;
@@ -187,7 +185,7 @@ void RtAudioSoundStream::openDevice(const Route& route, const Format& format, un
 // Aborting drops what the device still queues instead of playing it out: the app is closing the
 // music. RtAudio 5.2's JACK stopStream also waits on a condition without holding its mutex, which
 // can leave it waiting for good; its abortStream skips that wait.
-void RtAudioSoundStream::close() {
+void ofRtAudioSoundStream::close() {
     if (!audio_) return;
     try {
         if (audio_->isStreamRunning()) audio_->abortStream();
@@ -198,23 +196,23 @@ void RtAudioSoundStream::close() {
     audio_.reset();
 }
 
-void RtAudioSoundStream::noteFailedWrite(const std::string& text) {
+void ofRtAudioSoundStream::noteFailedWrite(const std::string& text) {
     if (lost_.load(std::memory_order_relaxed)) return;
     size_t length = text.copy(failure_, sizeof failure_ - 1);
     failure_[length] = '\0';
     ++failedWrites_;
 }
 
-std::string RtAudioSoundStream::takeLossReport() {
+std::string ofRtAudioSoundStream::takeLossReport() {
     if (lossReported_ || !lost_.load(std::memory_order_acquire)) return "";
     lossReported_ = true;
     return failure_[0] ? failure_ : "no reason given";
 }
 
 // Returning 2 makes RtAudio abort the stream: no further block is asked for.
-int RtAudioSoundStream::callback(void* out, void*, unsigned int frames, double, unsigned int status,
+int ofRtAudioSoundStream::callback(void* out, void*, unsigned int frames, double, unsigned int status,
                                  void* self) {
-    auto* stream = static_cast<RtAudioSoundStream*>(self);
+    auto* stream = static_cast<ofRtAudioSoundStream*>(self);
     streamOfThisThread = stream;
     if (!stream->threadReady_) {
         raiseToRealtime();
@@ -230,4 +228,3 @@ int RtAudioSoundStream::callback(void* out, void*, unsigned int frames, double, 
     return 0;
 }
 
-}  // namespace kit

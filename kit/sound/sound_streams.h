@@ -13,15 +13,13 @@
 
 class RtAudio;
 
-namespace kit {
-
 // The system's default output through RtAudio, 32-bit float interleaved (see the .cpp for the
 // routes). A device that goes away while the stream runs stops the stream from the audio thread;
 // takeLossReport then gives the reason once, on the main thread.
-class RtAudioSoundStream : public ofBaseSoundStream {
+class ofRtAudioSoundStream : public ofBaseSoundStream {
 public:
-    RtAudioSoundStream();
-    ~RtAudioSoundStream() override;
+    ofRtAudioSoundStream();
+    ~ofRtAudioSoundStream() override;
     bool setup(ofBaseSoundOutput* output, int outChannels, int inChannels, int sampleRate,
                int framesPerBuffer, int numBuffers) override;
     void close() override;
@@ -47,15 +45,17 @@ private:
 
     std::unique_ptr<RtAudio> audio_;
     // Audio thread only while the stream runs.
-    BlockAdapter blocks_;
+    kit::BlockAdapter blocks_;
     bool threadReady_ = false;
     // Audio thread only, until lost_ is set; the main thread reads the reason after that.
-    StreamFailureWatch watch_;
+    kit::StreamFailureWatch watch_;
     unsigned long failedWrites_ = 0;
     char failure_[256] = {};
     std::atomic<bool> lost_{false};
     bool lossReported_ = false;
 };
+
+namespace kit {
 
 // Main thread, once a frame: logs one error line for each open stream whose device has gone.
 void reportLostSoundStreams();
