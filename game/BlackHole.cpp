@@ -7,23 +7,23 @@
 // A fresh, closed black hole; the pickup that meets the quota opens it.
 void BlackHole::setup(Universe* universe) {
     ofPoint position = randomInsetPosition(universe->bounds);
-    blinkPeriod = 30;
+    blinkPeriod = kClosedBlinkPeriod;
     isOpen = false;
     blinkOn = false;
     pulse = 0;
     pulseSpeed = ofRandom(5, 15);
-    float bodyRadius = ofRandom(370, 750);
+    float bodyRadius = ofRandom(kHoleMinRadius, kHoleMaxRadius);
     init(position, bodyRadius);
 }
 
 void BlackHole::init(const ofPoint& position, float bodyRadius) {
-    minRadius = 370;
-    maxRadius = 750;
+    minRadius = kHoleMinRadius;
+    maxRadius = kHoleMaxRadius;
     rotation = 0;
     rotationSpeed = ofRandom(0.1f, 2.0f);
     pos = position;
     radius = bodyRadius;
-    reach = radius * 2.5f;
+    reach = radius * kHoleReachFactor;
     reachSq = reach * reach;
 }
 

@@ -1,5 +1,5 @@
 // The application: the kit calls these operations on the main thread, except onAudioOutput,
-// which its audio thread calls once per block from frame 10 on.
+// which its audio thread calls once per block from the music's start on.
 //
 // One update reads top to bottom as a list of named steps; the game-state machine lives at its end
 // and in the key-release handler (start play, restart). The two threads meet only under
@@ -15,13 +15,27 @@
 
 namespace {
 
+// The music starts on this frame, whatever the state; the stream asks the device to queue this
+// many blocks.
+constexpr int kMusicStartFrame = 10;
+constexpr int kStreamBlocks = 4;
+
+// The music's volume at the start, and what one press of + or - adds or takes. The step is a
+// double: the float volume changes in double precision.
+constexpr float kStartVolume = 0.55f;
+constexpr double kVolumeStep = 0.1;
+
+// The thrust loop's volume at rest and at kMaxSpeed; it follows the speed without limits.
+constexpr float kThrustVolumeAtRest = 0.01f;
+constexpr float kThrustVolumeAtMaxSpeed = 2.0f;
+
 // --- The steps of one update --------------------------------------------------------------------
 
-// The thrust loop follows the speed without limits: 0.01 at rest, 2.0 at speed 55.
 void moveShip(Universe& world) {
     if (world.state != STATE_PLAYING) return;
     world.ship.update();
-    world.thrustSound.setVolume(ofMap(world.ship.speed, 0.0f, 55.0f, 0.01f, 2.0f, false));
+    world.thrustSound.setVolume(
+        ofMap(world.ship.speed, 0.0f, kMaxSpeed, kThrustVolumeAtRest, kThrustVolumeAtMaxSpeed, false));
 }
 
 void updateVoices(Universe& world) {
@@ -42,8 +56,8 @@ void updateDebris(Universe& world) {
 }
 
 void followShip(Universe& world) {
-    world.camera.x += (world.ship.pos.x - world.camera.x) * 0.052;
-    world.camera.y += (world.ship.pos.y - world.camera.y) * 0.052;
+    world.camera.x += (world.ship.pos.x - world.camera.x) * kCameraFollowShare;
+    world.camera.y += (world.ship.pos.y - world.camera.y) * kCameraFollowShare;
 }
 
 // The offsets stay in the camera's position; the follow pulls it back over the next updates.
@@ -54,12 +68,13 @@ void shakeCamera(Universe& world) {
     world.camera.y += ofRandom(-shake, shake);
 }
 
-// The faster the ship, the higher the camera: 1200 at rest, at most 5500.
+// The faster the ship, the higher the camera.
 void zoomCamera(Universe& world) {
-    float target = ofMap(std::fabs(world.ship.speed), 0.0f, 55.0f, 1200.0f, 10000.0f, false);
-    if (target >= 5500.0f) target = 5500.0f;
-    else if (target <= 1000.0f) target = 1000.0f;
-    world.camera.z += (target - world.camera.z) * 0.00725;
+    float target =
+        ofMap(std::fabs(world.ship.speed), 0.0f, kMaxSpeed, kCameraHeightAtRest, kCameraHeightAtMaxSpeed, false);
+    if (target >= kCameraHighestHeight) target = kCameraHighestHeight;
+    else if (target <= kCameraLowestHeight) target = kCameraLowestHeight;
+    world.camera.z += (target - world.camera.z) * kCameraZoomShare;
 }
 
 // --- Transitions --------------------------------------------------------------------------------
@@ -79,7 +94,7 @@ void levelUp(Universe& world) {
 
 bool shipInOpenBlackHole(const Universe& world) {
     if (!world.blackHole.isOpen) return false;
-    return (world.ship.pos - world.blackHole.pos).lengthSquared() < 10.0f;
+    return (world.ship.pos - world.blackHole.pos).lengthSquared() < kCaptureDistanceSq;
 }
 
 // Death wins over reaching the black hole; the win is not checked in the update of a level-up.
@@ -87,7 +102,7 @@ void checkState(Universe& world) {
     if (world.state != STATE_PLAYING) return;
     if (!world.ship.alive) world.state = STATE_GAME_OVER;
     else if (shipInOpenBlackHole(world)) levelUp(world);
-    else if (world.level > 10) world.state = STATE_WON;
+    else if (world.level > kLastLevel) world.state = STATE_WON;
 }
 
 void startPlay(Universe& world) {
@@ -156,14 +171,14 @@ void Kalvora::onStart() {
     universe.setup();
     framesPerBuffer = kFramesPerBlock;
     sampleRate = kSampleRate;
-    volume = 0.55f;
+    volume = kStartVolume;
     universe.volumeShown = volume;
     ofEnableAlphaBlending();
 }
 
 // The ship moves only in play; voices, debris and camera go on behind every screen.
 void Kalvora::onUpdate() {
-    openStreamAtFrame10();
+    startMusicOnCue();
     moveShip(universe);
     updateVoices(universe);
     updateDebris(universe);
@@ -173,10 +188,10 @@ void Kalvora::onUpdate() {
     checkState(universe);
 }
 
-// The music starts a few frames in, whatever the state; it is never set up again.
-void Kalvora::openStreamAtFrame10() {
-    if (ofGetFrameNum() != 10) return;
-    soundStream.setup(this, 2, 0, sampleRate, framesPerBuffer, 4);
+// The stream is set up once, a few frames in; it is never set up again.
+void Kalvora::startMusicOnCue() {
+    if (ofGetFrameNum() != kMusicStartFrame) return;
+    soundStream.setup(this, 2, 0, sampleRate, framesPerBuffer, kStreamBlocks);
 }
 
 void Kalvora::onDraw() { universe.draw(); }
@@ -200,8 +215,8 @@ void Kalvora::onMouseUp(int, int, int) {}
 // The volume keys work on every screen; the rest only in play. Every press acts anew, so a held
 // key that the platform repeats repeats its effect.
 void Kalvora::onKeyDown(int key) {
-    if (key == '+') changeVolume(0.1);
-    else if (key == '-') changeVolume(-0.1);
+    if (key == '+') changeVolume(kVolumeStep);
+    else if (key == '-') changeVolume(-kVolumeStep);
     if (universe.state != STATE_PLAYING) return;
     if (key == 'g') {
         universe.createEssences();

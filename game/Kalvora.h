@@ -27,6 +27,6 @@ public:
     void onAudioOutput(float* buffer, int frames, int channels) override;
 
 private:
-    void openStreamAtFrame10();
+    void startMusicOnCue();
     void changeVolume(double step);
 };

@@ -26,7 +26,7 @@ void Particle::update() {
     life -= fade;
     acc = ofPoint();
     addBodyForces(*universe, pos, size, kDebrisGravity, acc);
-    acc.limit(5.0f);
+    acc.limit(kMaxDebrisPull);
     vel += acc;
     pos += vel;
 }

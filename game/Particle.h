@@ -5,6 +5,9 @@
 
 class Universe;
 
+// The bound of the bodies' pull and push on a piece of debris, summed (the ship's is kMaxShipPull).
+constexpr float kMaxDebrisPull = 5.0f;
+
 class Particle {
 public:
     ofPoint pos;

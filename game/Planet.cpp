@@ -8,15 +8,15 @@
 
 void Planet::setup(Universe* universe, float reachFactor) {
     ofPoint position = randomInsetPosition(universe->bounds);
-    float bodyRadius = ofRandom(70, 550);
+    float bodyRadius = ofRandom(kPlanetMinRadius, kPlanetMaxRadius);
     bool isNoise = ofRandom(1.0f) < 0.5f;
     init(position, bodyRadius, isNoise, reachFactor);
 }
 
 // Leaves the noise ramp alone: the forced tone planet is initialised twice.
 void Planet::init(const ofPoint& position, float bodyRadius, bool isNoise, float reachFactor) {
-    minRadius = 70;
-    maxRadius = 550;
+    minRadius = kPlanetMinRadius;
+    maxRadius = kPlanetMaxRadius;
     rotation = 0;
     rotationSpeed = ofRandom(0.01f, 1.0f);
     pos = position;

@@ -6,6 +6,17 @@
 
 class Universe;
 
+// Its body's radius is drawn from this range, and its voice's pitch or rate is mapped over it.
+constexpr int kPlanetMinRadius = 70;
+constexpr int kPlanetMaxRadius = 550;
+
+// A planet reaches this many of its radii out: the factor grows with the level from level 0's and
+// is kept between the two bounds.
+constexpr float kReachFactorAtLevel0 = 2.05f;
+constexpr float kReachFactorPerLevel = 1.61f;
+constexpr int kMinReachFactor = 2;
+constexpr int kMaxReachFactor = 10;
+
 class Planet {
 public:
     ofPoint pos;

@@ -1,8 +1,9 @@
 #include "Ship.h"
 
 // All motion is per frame at 60 frames a second: there is no time step. Several constants are
-// applied in double precision and the result kept as a float (speed + 1.27, speed * 0.965 and the
-// like); the mixed-precision expressions below are deliberate, as the flight feel was tuned on them.
+// applied in double precision and the result kept as a float (speed + kThrustStep, speed *
+// kSpeedDecay and the like); the mixed-precision expressions below are deliberate, as the flight
+// feel was tuned on them.
 
 #include <cmath>
 
@@ -47,7 +48,7 @@ void Ship::update() {
     handleContact();
     // The bodies' share of the acceleration is limited before the thrust joins it.
     acc += force;
-    acc.limit(15.0f);
+    acc.limit(kMaxShipPull);
     // Keys: heading, thrust, brake; the thrust magnitude decays by itself.
     steer();
     updateSpeed();
@@ -55,10 +56,10 @@ void Ship::update() {
     acc += thrustVec;
     // The velocity keeps no drag of its own, only a limit, which holds before the ship moves.
     vel += acc;
-    vel.limit(20.0f);
+    vel.limit(kMaxVelocity);
     pos += vel;
     // City-block distance of the move inside the field; a wrap never counts.
-    if (alive) distance = distance + (std::fabs(pos.x - oldX) + std::fabs(pos.y - oldY)) * 0.0001;
+    if (alive) distance = distance + (std::fabs(pos.x - oldX) + std::fabs(pos.y - oldY)) * kDistanceUnit;
     // Back into the field, then whatever essences the ship now overlaps.
     wrapAround();
     collectEssences();
@@ -74,8 +75,8 @@ void Ship::handleContact() {
         shake = 0;
         return;
     }
-    shake += ofRandom(10);
-    if (ofRandom(1.0f) < 0.11) {
+    shake += ofRandom(kMaxShakeStep);
+    if (ofRandom(1.0f) < kBumpChance) {
         drain();
         spawnDebrisRing(pos.x, pos.y);
         playAtRandomSpeed(universe->explosionSound);
@@ -83,23 +84,22 @@ void Ship::handleContact() {
 }
 
 void Ship::steer() {
-    if (turningLeft) angle -= 0.05f;
-    if (turningRight) angle += 0.05f;
+    if (turningLeft) angle -= kTurnStep;
+    if (turningRight) angle += kTurnStep;
 }
 
-// Thrust costs energy in proportion to the new speed, but only a drain can kill the ship. Under
-// steady thrust the speed converges to about 35, so the bound of 55 is never reached by the keys.
+// Thrust costs energy in proportion to the new speed, but only a drain can kill the ship.
 void Ship::updateSpeed() {
     if (alive && thrusting) {
-        speed = speed + 1.27;
-        energy = energy + speed * -0.00001;
+        speed = speed + kThrustStep;
+        energy = energy + speed * -kThrustEnergyCost;
     }
-    if (braking) speed = speed - 0.05;
-    speed = speed * 0.965;
-    if (speed >= 55.0f) {
-        speed = 55.0f;
-    } else if (speed <= -55.0f) {
-        speed = -55.0f;
+    if (braking) speed = speed - kBrakeStep;
+    speed = speed * kSpeedDecay;
+    if (speed >= kMaxSpeed) {
+        speed = kMaxSpeed;
+    } else if (speed <= -kMaxSpeed) {
+        speed = -kMaxSpeed;
     }
 }
 
@@ -114,13 +114,13 @@ void Ship::wrapAround() {
 }
 
 void Ship::refuel() {
-    energy = energy + ofRandom(0.1f, 0.2f);
+    energy = energy + ofRandom(kMinRefuel, kMaxRefuel);
     if (energy > 1) energy = 1;
 }
 
 // The only place where the ship dies; exactly 0 energy still lives.
 void Ship::drain() {
-    energy = energy - ofRandom(0.0005f, 0.01f);
+    energy = energy - ofRandom(kMinDrain, kMaxDrain);
     if (energy < 0) {
         energy = 0;
         alive = false;
@@ -195,7 +195,7 @@ void Ship::pickUp(const Essence& essence) {
         universe->essencesToCollect -= 1;
         if (universe->essencesToCollect == 0) {
             universe->blackHole.isOpen = true;
-            universe->blackHole.blinkPeriod = 5;
+            universe->blackHole.blinkPeriod = kOpenBlinkPeriod;
         }
         essencesCollected += 1;
     } else {

@@ -30,6 +30,42 @@ constexpr int kFramesPerBlock = 256;
 // angles are drawn with it too.
 constexpr double kTwoPi = 6.283185307179586;
 
+// The field is a square whose side grows by one step a level, up to the largest side at level 6.
+constexpr int kFieldSideStep = 5000;
+constexpr int kMaxFieldSide = 35000;
+
+// The game is won once the black hole of this level is passed.
+constexpr int kLastLevel = 10;
+
+// The camera looks straight down from its height. Each frame it closes kCameraFollowShare of its
+// gap to the ship and kCameraZoomShare of its gap to the height that the ship's speed asks for
+// (both in double precision). That height rises from kCameraHeightAtRest towards
+// kCameraHeightAtMaxSpeed at kMaxSpeed and is kept between the lowest and the highest height, so
+// the highest is reached at about half the speed bound.
+constexpr float kCameraStartHeight = 1800.0f;
+constexpr double kCameraFollowShare = 0.052;
+constexpr double kCameraZoomShare = 0.00725;
+constexpr float kCameraHeightAtRest = 1200.0f;
+constexpr float kCameraHeightAtMaxSpeed = 10000.0f;
+constexpr float kCameraLowestHeight = 1000.0f;
+constexpr float kCameraHighestHeight = 5500.0f;
+
+// The quota is a random share of the good essences dealt, plus one.
+constexpr float kMinQuotaShare = 0.5f;
+constexpr float kMaxQuotaShare = 0.8f;
+
+// The HUD, in window pixels: the energy bar and below it the quota bar, each kHudBarHeight high,
+// then the labels, one a row. A met quota flashes its bar full on one frame in kQuotaFlashPeriod.
+constexpr int kHudBarHeight = 25;
+constexpr int kHudLabelX = 5;
+constexpr int kHudFirstRow = 70;
+constexpr int kHudRowHeight = 10;
+constexpr int kQuotaFlashPeriod = 10;
+
+// The text screens' font size, and how many frames each of their lines stays: a second.
+constexpr int kScreenFontSize = 52;
+constexpr int kFramesPerScreenLine = 60;
+
 enum GameState {
     STATE_TITLE = 0,
     STATE_PLAYING = 1,
@@ -82,11 +118,11 @@ public:
         state = STATE_TITLE;
         volumeShown = 0;
         setupSounds();
-        font.loadFont("04B_03B_.TTF", 52, true, false, false, 0.3f, 0);
+        font.loadFont("04B_03B_.TTF", kScreenFontSize, true, false, false, 0.3f, 0);
         level = 0;
         setLevelBounds();
         ship.setup(this);
-        camera = ofPoint(bounds.center.x, bounds.center.y, 1800.0f);
+        camera = ofPoint(bounds.center.x, bounds.center.y, kCameraStartHeight);
         createPlanets();
         createEssences();
     }
@@ -107,7 +143,7 @@ public:
     }
 
     void setLevelBounds() {
-        int side = level < 1 ? 5000 : level < 6 ? 5000 * (level + 1) : 35000;
+        int side = level < 1 ? kFieldSideStep : level < 6 ? kFieldSideStep * (level + 1) : kMaxFieldSide;
         float s = static_cast<float>(side);
         bounds.min = ofPoint(0, 0, 0);
         bounds.max = ofPoint(s, s, 0);
@@ -132,9 +168,9 @@ public:
         deleteAll(planets);
         blackHole.setup(this);
         int n = bodyCountForLevel(level);
-        float reachFactor = level * 1.61f + 2.05f;
-        if (reachFactor >= 10) reachFactor = 10;
-        else if (reachFactor <= 2) reachFactor = 2;
+        float reachFactor = level * kReachFactorPerLevel + kReachFactorAtLevel0;
+        if (reachFactor >= kMaxReachFactor) reachFactor = kMaxReachFactor;
+        else if (reachFactor <= kMinReachFactor) reachFactor = kMinReachFactor;
         if (n > 100) n = varyCount(n);
         for (int i = 0; i < n; i++) addPlanet(reachFactor, false);
         addPlanet(reachFactor, true);
@@ -165,7 +201,7 @@ public:
             essences.push_back(essence);
         }
         if (goodEssenceCount < 2) createEssences();
-        essencesToCollect = static_cast<int>(ofRandom(0.5f, 0.8f) * goodEssenceCount + 1.0f);
+        essencesToCollect = static_cast<int>(ofRandom(kMinQuotaShare, kMaxQuotaShare) * goodEssenceCount + 1.0f);
     }
 
     // One whole frame: world through the camera, HUD, then the text screen of the state.
@@ -195,30 +231,36 @@ public:
         ship.draw();
     }
 
-    // Energy and quota bars and the labels, in window pixels. The bars are solid because the
-    // black hole's body left filling on; a met quota flashes one frame in ten.
+    // Energy and quota bars and the labels. The bars are solid because the black hole's body left
+    // filling on.
     void drawHud() {
         int width = ofGetWidth();
         ofSetColor(0, 255, 128);
-        ofRect(0, 0, ship.energy * width, 25);
+        ofRect(0, 0, ship.energy * width, kHudBarHeight);
         ofSetColor(0, 255, 0);
         float quota = ofMap(static_cast<float>(essencesToCollect), 0, static_cast<float>(goodEssenceCount), 0,
                             static_cast<float>(width), false);
-        ofRect(0, 25, quota, 25);
-        if (essencesToCollect == 0 && ofGetFrameNum() % 10 == 0) ofRect(0, 25, width, 25);
+        ofRect(0, kHudBarHeight, quota, kHudBarHeight);
+        if (essencesToCollect == 0 && ofGetFrameNum() % kQuotaFlashPeriod == 0)
+            ofRect(0, kHudBarHeight, width, kHudBarHeight);
         ofSetColor(0, 50, 25);
-        ofDrawBitmapString("Kalvora", 5, 70);
-        ofDrawBitmapString("level " + ofToString(level), 5, 80);
-        ofDrawBitmapString("energy " + ofToString(ship.energy), 5, 90);
-        ofDrawBitmapString("distance " + ofToString(ship.distance), 5, 100);
-        ofDrawBitmapString("musicvolume " + ofToString(volumeShown), 5, 110);
+        const std::string labels[] = {"Kalvora", "level " + ofToString(level),
+                                      "energy " + ofToString(ship.energy),
+                                      "distance " + ofToString(ship.distance),
+                                      "musicvolume " + ofToString(volumeShown)};
+        int y = kHudFirstRow;
+        for (const std::string& label : labels) {
+            ofDrawBitmapString(label, kHudLabelX, y);
+            y += kHudRowHeight;
+        }
     }
 
     // The mechanism of all four text screens: one line at a time, the next on every frame whose
-    // number is a multiple of 60, drawn in the colour draw() set, a fifth in and halfway down.
+    // number is a multiple of kFramesPerScreenLine, drawn in the colour draw() set, a fifth in and
+    // halfway down.
     void drawScreenLine(const std::vector<std::string>& lines) {
         int count = static_cast<int>(lines.size());
-        if (ofGetFrameNum() % 60 == 0) screenTextIndex = (screenTextIndex + 1) % count;
+        if (ofGetFrameNum() % kFramesPerScreenLine == 0) screenTextIndex = (screenTextIndex + 1) % count;
         float x = static_cast<float>(ofGetWidth() / 5);
         float y = static_cast<float>(ofGetHeight() / 2);
         font.drawString(lines[screenTextIndex % count], x, y);

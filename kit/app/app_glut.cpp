@@ -8,6 +8,9 @@
 // SIGTERM, SIGINT and SIGHUP end the program by the same path as Escape. Their handler only notes
 // the signal; the loop, which runs its idle step whether or not the window is drawn, takes the
 // exit path from there, and then ends the process by the signal itself.
+//
+// Every exit path starts with a watchdog (exit_watchdog.h) that ends the process 0.8 s later
+// should the shut-down hang, as the sound's close does when the sound server has frozen.
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -26,6 +29,7 @@
 #include <thread>
 
 #include "kit/app/app_state.h"
+#include "kit/app/exit_watchdog.h"
 #include "kit/graphics/renderer_gl.h"
 #include "kit/ofAppRunner.h"
 #include "kit/ofImage.h"
@@ -41,6 +45,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSpecialKeyBase = 256;
 
 constexpr int kQuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Longer than a sound server that answers needs to close the streams, short enough that a player
+// who quits sees the game go at once.
+constexpr double kExitSeconds = 0.8;
 
 // The quit signal that arrived, 0 until one has. The handler runs on whichever thread the signal
 // lands on, so it touches nothing but this lock-free flag.
@@ -144,18 +152,31 @@ void catchQuitSignals() {
         if (handlerOf(signal) != SIG_IGN) sigaction(signal, &action, nullptr);
 }
 
+// The first step of every exit path; the watchdog ends the process by the quit signal if one came.
+void startExit() { kit::startExitWatchdog(kExitSeconds, quitSignal); }
+
 // Runs inside exit() on Escape or the window's close, and from quitOnSignal on a signal. From its
 // start on, a quit signal ends the process at once, so that a stuck shut-down (a frozen sound
-// server) can be cut short. The app goes last, after the libraries it used have been shut down,
-// and before any of the kit's static objects are destroyed.
+// server) can be cut short even before the watchdog's deadline. The app goes last, after the
+// libraries it used have been shut down, and before any of the kit's static objects are destroyed.
 void exitCallback() {
     if (!runningApp) return;
+    startExit();   // already done, unless the app called exit() itself
     for (int signal : kQuitSignals)
         if (handlerOf(signal) == noteQuitSignal) std::signal(signal, SIG_DFL);
+    kit::setExitStep(kit::ExitStep::closingSound);
     runningApp->onExit();
     ofSoundShutdown();
+    kit::setExitStep(kit::ExitStep::ending);
     ofImageShutdown();
     runningApp.reset();
+}
+
+// Escape and the window's close. Libraries' exit handlers registered after exitCallback run
+// before it, so the watchdog starts here.
+void quit() {
+    startExit();
+    std::exit(0);
 }
 
 // The exit path of Escape, then the signal's own default action, so that whoever started the
@@ -163,6 +184,7 @@ void exitCallback() {
 void quitOnSignal() {
     const int signal = quitSignal.load();
     if (signal == 0) return;
+    startExit();
     ofLog(OF_LOG_NOTICE) << "SIG" << sigabbrev_np(signal) << " received: quitting";
     exitCallback();
     std::fflush(nullptr);
@@ -190,7 +212,7 @@ void reshape(int width, int height) {
 
 void keyDown(unsigned char key, int, int) {
     runningApp->onKeyDown(key);
-    if (key == OF_KEY_ESC) std::exit(0);
+    if (key == OF_KEY_ESC) quit();
 }
 
 void keyUp(unsigned char key, int, int) { runningApp->onKeyUp(key); }
@@ -223,6 +245,7 @@ void registerCallbacks() {
     glutMotionFunc(drag);
     glutPassiveMotionFunc(move);
     glutEntryFunc(entry);
+    glutCloseFunc(quit);   // the way out of Escape, ahead of freeglut's own tear-down and exit
 }
 }  // namespace
 

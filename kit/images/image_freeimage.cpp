@@ -10,6 +10,8 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "kit/ofImage.h"
 #include "kit/ofLog.h"
@@ -51,10 +53,39 @@ std::string pictureProblem(const std::string& fullPath) {
     return "";
 }
 
+// FreeImage widens 1, 2 and 4-bit grey to 8 bits, but marks as transparent the grey value of the
+// tRNS chunk as the file gives it, in its own scale: value 1 of a one-bit picture where the pixels
+// now hold 255. The file's header gives the scale.
+void scaleGreyTransparency(FIBITMAP* bitmap, const std::string& fullPath) {
+    unsigned char header[26] = {};   // signature, IHDR length and type, width, height, depth, colour type
+    std::ifstream(fullPath, std::ios::binary).read(reinterpret_cast<char*>(header), sizeof header);
+    const int depth = header[24], colourType = header[25];
+    if (colourType != 0 || (depth != 1 && depth != 2 && depth != 4) || FreeImage_GetBPP(bitmap) != 8 ||
+        FreeImage_GetTransparencyCount(bitmap) != 256)
+        return;
+    const BYTE* marked = FreeImage_GetTransparencyTable(bitmap);
+    BYTE table[256];
+    std::fill(std::begin(table), std::end(table), 255);
+    const int step = 255 / ((1 << depth) - 1);
+    for (int value = 0; value < 1 << depth; ++value) table[value * step] = marked[value];
+    FreeImage_SetTransparencyTable(bitmap, table, 256);
+}
+
+// FreeImage keeps 16-bit grey apart (FIT_UINT16), and ConvertTo32Bits does not take it; through
+// 8 bits, the high byte of each sample, it goes as 8-bit grey does. 16-bit RGB and RGBA it
+// converts itself.
+FIBITMAP* to32Bits(FIBITMAP* bitmap) {
+    if (FreeImage_GetImageType(bitmap) != FIT_UINT16) return FreeImage_ConvertTo32Bits(bitmap);
+    Bitmap grey{FreeImage_ConvertTo8Bits(bitmap)};
+    return grey.handle ? FreeImage_ConvertTo32Bits(grey.handle) : nullptr;
+}
+
 // Decodes a PNG that passed pictureProblem as 32 bits; null when its data is damaged.
 FIBITMAP* load32(const std::string& fullPath) {
     Bitmap bitmap{FreeImage_Load(FIF_PNG, fullPath.c_str(), 0)};
-    return bitmap.handle ? FreeImage_ConvertTo32Bits(bitmap.handle) : nullptr;
+    if (!bitmap.handle) return nullptr;
+    scaleGreyTransparency(bitmap.handle, fullPath);
+    return to32Bits(bitmap.handle);
 }
 }  // namespace
 

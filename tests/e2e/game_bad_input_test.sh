@@ -3,15 +3,17 @@
 # picture, every sound and the font are broken one way at a time (missing, empty, cut in half,
 # garbage): it must start, name each broken file it tried with its full path and the reason in one
 # error line, play, and end with code 0 on Escape. Then hostile files: every picture a PNG of
-# 30000 x 30000 pixels (one that only claims it in its header, a valid one-bit one), sounds of
-# 20 minutes and of absurd rates; the game must refuse each from its header, stay responsive
-# (its window within seconds, Escape obeyed at once) and keep its memory near normal. Then, with
-# intact data: no sound server and no audio device (it plays silently), and no display (a message
-# and a plain non-zero exit, not a signal).
-# Usage: game_bad_input_test.sh KALVORA WRITE_HUGE_PNG
+# 30000 x 30000 pixels (one that only claims it in its header, a valid one-bit one), the font with
+# its units per em set to 16 (every glyph 128 times as large: 4.4 GB of atlas), sounds of
+# 20 minutes and of absurd rates; the game, held to 4 GB of address space, must refuse each from its
+# header or its outlines, stay responsive (its first frame within seconds, Escape obeyed at once)
+# and keep its memory near normal. Then, with intact data: no sound server and no audio device (it
+# plays silently), and no display (a message and a plain non-zero exit, not a signal).
+# Usage: game_bad_input_test.sh KALVORA WRITE_HUGE_PNG WRITE_HOSTILE_FONT
 set -euo pipefail
 game=$1
 write_huge_png=$2
+write_hostile_font=$3
 . "$(dirname "$0")/lib.sh"
 data="$(dirname "$game")/data"
 
@@ -41,19 +43,41 @@ write_wav() {
     truncate -s $((44 + bytes)) "$1"
 }
 
-# Runs the copy in FOLDER: it must live through the title, a key release into play, some thrust
-# and new sets of essences (each loads its pictures again), then end with code 0 within 3 s of
-# Escape. Its peak memory in MB is left in PEAK_MB.
+# The right-most pixel of the HUD's energy bar, full width while the ship has all its energy.
+energy_pixel() {
+    timeout 20 import -window root "$E2E_TMP/shot.png" && pixel "$E2E_TMP/shot.png" 1919 12
+}
+energy_full() { [ "$(energy_pixel)" = 0,255,128 ]; }
+energy_spent() {
+    local colour
+    colour=$(energy_pixel) && [ "$colour" != 0,255,128 ]
+}
+
+# Error lines about pictures in LOG, at least COUNT of them.
+picture_errors() { grep -F '[ error ]' "$1" | grep -cF /data/PNG32pix/ || true; }
+picture_errors_reach() { [ "$(picture_errors "$1")" -ge "$2" ]; }
+
+# Runs the copy in FOLDER: it must draw its first frames, go into play on a key release, fly (thrust
+# spends energy: the HUD's bar shrinks) and deal new sets of essences (each loads its pictures
+# again; broken ones give at least two error lines a set), then end with code 0 within 3 s of
+# Escape. Its peak memory in MB is left in PEAK_MB; the time from its start to a shot of a drawn
+# frame, in ms, in FIRST_FRAME_MS.
 play_copy() {
-    local folder=$1
+    local folder=$1 start refused
+    start=$(date +%s%N)
     launch_game "$folder/game.log" "$folder/kalvora"
-    sleep 2
+    wait_for 20 energy_full || fail "$folder: no frame drawn"
+    FIRST_FRAME_MS=$((($(date +%s%N) - start) / 1000000))
     xdotool key x
     xdotool keydown Up
-    sleep 1.5
+    wait_for 20 energy_spent || fail "$folder: no flight: the energy bar stayed full"
     xdotool keyup Up
+    refused=$(picture_errors "$folder/game.log")
     xdotool key g key g key g
-    sleep 0.5
+    if [ "$refused" -gt 0 ]; then
+        wait_for 20 picture_errors_reach "$folder/game.log" $((refused + 6)) ||
+            fail "$folder: the new essences tried no pictures"
+    fi
     kill -0 "$GAME_PID" 2>/dev/null || fail "$folder: the game died while playing"
     PEAK_MB=$(awk '/^VmHWM:/ { print int($2 / 1024) }' "/proc/$GAME_PID/status")
     xdotool key Escape
@@ -97,28 +121,36 @@ for form in missing empty truncated garbage; do
     play_copy "$folder"
     check_reports "$folder" "$form"
     check_reasons "$folder" "$form" "${reason[$form]}"
-    echo "$form: $(grep -cF '[ error ]' "$folder/game.log") error lines, exit 0, peak $PEAK_MB MB"
+    echo "$form: $(grep -cF '[ error ]' "$folder/game.log") error lines, exit 0, peak $PEAK_MB MB," \
+        "a frame shown after $FIRST_FRAME_MS ms"
 done
 
-# Hostile pictures and sounds: each refused from its header, the game as quick and as lean as ever.
+# Hostile pictures, font and sounds: each refused from its header or its outlines, the game as
+# quick and as lean as ever. Without the font's limits the game took 4.4 GB and seconds to its
+# first frame, and under this address-space limit it ended on std::bad_alloc.
 folder="$E2E_TMP/hostile"
 copy_game "$folder"
 "$write_huge_png" "$E2E_TMP/claim.png" 30000 30000 claim
 "$write_huge_png" "$E2E_TMP/onebit.png" 30000 30000 onebit
 for icon in greenrecycle ocean industry petrol; do cp "$E2E_TMP/claim.png" "$folder/data/PNG32pix/$icon.png"; done
 for icon in tree windturbine grey_car shopcart; do cp "$E2E_TMP/onebit.png" "$folder/data/PNG32pix/$icon.png"; done
+"$write_hostile_font" "$data/04B_03B_.TTF" "$folder/data/04B_03B_.TTF" units-per-em 16
 write_wav "$folder/data/sounds/tolvi_thrust_01.wav" 44100 2 $((20 * 60 * 44100))
 write_wav "$folder/data/sounds/tolvi_success_01.wav" 1 2 100
 write_wav "$folder/data/sounds/tolvi_explosion_01.wav" 2147483647 2 100
+ulimit -S -v 4000000   # the soft limit only, for what starts from here until it is raised again
 play_copy "$folder"
-check_reasons "$folder" hostile 'too large: 30000 x 30000 pixels|too long: 1200.0 s|sample rate (1|2147483647) Hz'
-for file in sounds/tolvi_thrust_01.wav sounds/tolvi_success_01.wav sounds/tolvi_explosion_01.wav; do
+ulimit -S -v unlimited
+refusals='too large: 30000 x 30000 pixels|too large: a glyph of [0-9]+ x [0-9]+ pixels at size 52 '
+check_reasons "$folder" hostile "$refusals|too long: 1200.0 s|sample rate (1|2147483647) Hz"
+for file in 04B_03B_.TTF sounds/tolvi_thrust_01.wav sounds/tolvi_success_01.wav sounds/tolvi_explosion_01.wav; do
     count=$(errors_naming "$folder/data/$file" "$folder/game.log")
     [ "$count" = 1 ] || fail "hostile $file: $count error lines naming it"
 done
 [ "$(errors_naming "$folder/data/PNG32pix/" "$folder/game.log")" -ge 2 ] || fail "hostile pictures: not reported"
 [ "$PEAK_MB" -le 300 ] || fail "hostile files: peak memory $PEAK_MB MB"
-echo "hostile: $(grep -cF '[ error ]' "$folder/game.log") error lines, exit 0, peak $PEAK_MB MB"
+echo "hostile: $(grep -cF '[ error ]' "$folder/game.log") error lines, exit 0, peak $PEAK_MB MB," \
+    "a frame shown after $FIRST_FRAME_MS ms; $(grep -F '[ error ]' "$folder/game.log" | grep -F 04B_03B_.TTF)"
 
 # No sound server, no sound card: the game runs silently.
 folder="$E2E_TMP/silent"

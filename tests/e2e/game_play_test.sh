@@ -9,10 +9,12 @@ game=$1 closer=$2 staged=$3 shots=$4
 . "$(dirname "$0")/lib.sh"
 mkdir -p "$shots"
 
-# Escape (or another way out) must end the program with code 0 and no logged error.
+# Escape (or another way out) must end the program with code 0 and no logged error, its shut-down
+# finished by itself rather than cut short by the exit's watchdog.
 expect_clean_exit() {
     expect_game_exit "$1"
     if grep -F '[ error ]' "$GAME_LOG"; then fail "$1: errors logged"; fi
+    if grep -F 'quitting without waiting' "$GAME_LOG"; then fail "$1: the shut-down did not finish"; fi
 }
 
 shot() { timeout 20 import -window root "$shots/$1.png" || fail "no screenshot $1"; }
@@ -63,11 +65,8 @@ black_row() {
 # pixels. No body is drawn half as large.
 field_frame_in_view() { [ "$(black_column "$1")" -ge 350 ] && [ "$(black_row "$1")" -ge 600 ]; }
 
-# The game's music stream on the sink (RtAudio's, through ALSA's pulse plug-in), once the game
-# has opened it.
-music_input() {
-    pactl list sink-inputs | awk '/^Sink Input #/ {n = substr($3, 2)} /application.name = "ALSA plug-in/ {print n}'
-}
+# The game's music stream on the sink (RtAudio's, through ALSA), once the game has opened it.
+music_input() { alsa_sink_input kalvora; }
 music_playing() { [ -n "$(music_input)" ]; }
 
 # RMS of the game's music stream alone, over a few seconds.
@@ -75,9 +74,7 @@ music_rms() {
     local input
     input=$(music_input)
     [ -n "$input" ] || fail "the game has no music stream on the sink"
-    timeout 3 parec --monitor-stream="$input" --latency-msec=20 --file-format=wav --format=float32le \
-        --rate=44100 --channels=2 "$E2E_TMP/music.wav" || true
-    sox "$E2E_TMP/music.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
+    stream_rms "$input" 3
 }
 
 start_xvfb 1920x1080x24
@@ -129,7 +126,7 @@ field_frame_in_view playing || fail "no black field frame in view (column $(blac
 [ "$(text_pixels playing)" -lt 800 ] || fail "screen text while playing"
 
 rms=$(music_rms)
-awk -v r="$rms" 'BEGIN {exit !(r > 0.002)}' || fail "the music is silent (RMS $rms)"
+louder_than "$rms" 0.002 || fail "the music is silent (RMS $rms)"
 echo "music RMS $rms"
 
 xdotool key Escape
@@ -143,7 +140,7 @@ expect_clean_exit "window close"
 
 stop_capture
 mix=$(sox "$E2E_TMP/mix.wav" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
-awk -v r="$mix" 'BEGIN {exit !(r > 0.002)}' || fail "nothing was heard on the sink (RMS $mix)"
+louder_than "$mix" 0.002 || fail "nothing was heard on the sink (RMS $mix)"
 
 # --- End screens, started in their state: the line "YOU REACHED / LEVEL n" is shown from frame 60 ---
 for state in gameover won; do

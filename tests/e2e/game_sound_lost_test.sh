@@ -24,21 +24,25 @@ cpu_percent() {
 
 # The music stream and the sound effects' stream both play on the sink.
 streams_playing() { [ "$(pactl list short sink-inputs | wc -l)" -ge 2 ]; }
+# The music reaches the sink: the game is past its start-up, and its stream past the first
+# seconds in which a new stream may stall.
+music_heard() { louder_than "$(stream_rms "$(alsa_sink_input kalvora)" 1)" 0.002; }
 
 start_xvfb 1920x1080x24
 for signal in KILL TERM; do
     [ -z "${XDG_RUNTIME_DIR:-}" ] || rm -rf "$XDG_RUNTIME_DIR"   # the last server's, killed
     start_pulse
-    server=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+    server=$(sound_server_pids)
     launch_game "$E2E_TMP/game.log" "$game"
     wait_for 20 streams_playing || fail "$signal: the game's sound never reached the server"
-    sleep 3   # past the start-up and the streams' first seconds
+    wait_for 30 music_heard || fail "$signal: the music was never heard on the sink"
     with_music=$(cpu_percent)
 
-    kill -"$signal" "$server"
-    wait_for 10 process_ended "$server" || fail "$signal: the sound server did not end"
-    E2E_PULSE=
-    wait_for 5 grep -q 'error' "$GAME_LOG" || true
+    kill -"$signal" $server
+    for pid in $server; do
+        wait_for 10 process_ended "$pid" || fail "$signal: the sound server did not end"
+    done
+    wait_for 10 grep -qF '[ error ]' "$GAME_LOG" || fail "$signal: nothing said when the server died: $(cat "$GAME_LOG")"
     silent=$(cpu_percent)
     echo "SIG$signal: game CPU ${with_music}% of a core with music, ${silent}% after the server died"
     sed 's/^/    game: /' "$GAME_LOG"
@@ -54,5 +58,6 @@ for signal in KILL TERM; do
     started=$(date +%s%N)
     xdotool key Escape
     expect_game_exit "$signal: Escape" 3
+    if grep -F 'quitting without waiting' "$GAME_LOG"; then fail "$signal: the exit's watchdog had to end the game"; fi
     echo "SIG$signal: Escape to exit $(( ($(date +%s%N) - started) / 1000000 )) ms"
 done

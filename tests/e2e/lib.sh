@@ -3,9 +3,29 @@
 # It makes a scratch folder ($E2E_TMP) and, on exit, stops everything started here and removes it.
 #
 #   start_xvfb [WxHxDEPTH]         private X server on a free display; exports DISPLAY
-#   start_pulse                    PulseAudio with one null sink "spk"; exports XDG_RUNTIME_DIR, PULSE_SERVER
+#   start_sound_server             a private sound server with one null sink "spk", the default sink:
+#                                  PipeWire (pipewire, wireplumber, pipewire-pulse) where it is the
+#                                  machine's sound system, else PulseAudio, as scripts/test-sound-server
+#                                  says (KALVORA_TEST_SOUND_SERVER=pipewire|pulseaudio forces one).
+#                                  Either speaks PulseAudio's protocol (pactl, parec, the null sinks of
+#                                  `pactl load-module module-null-sink`). Exports XDG_RUNTIME_DIR and
+#                                  PULSE_SERVER; sets E2E_SOUND_SERVER (pipewire or pulseaudio) and
+#                                  E2E_SOUND_PID, the process that serves the protocol, to freeze or
+#                                  kill (also in $XDG_RUNTIME_DIR/pulse/pid). A second call replaces
+#                                  the first server.
+#   start_pulse                    the same (its first name)
+#   sound_server_pids              every process of the server, to freeze or kill it whole: the
+#                                  game's music may reach PipeWire through its ALSA plug-in
+#   start_pipewire, start_pulseaudio   that server, whatever the machine's
+#   stop_sound_server              stop the server (also done on exit)
 #   start_capture FILE / stop_capture   record what plays on the sink (float32 stereo 44.1 kHz WAV);
 #                                  start_capture returns once samples reach FILE
+#   sink_input APPLICATION         index of the sink input of that application.name ("kalvora" for
+#                                  the game's sound effects, "ALSA plug-in [kalvora]" for its music)
+#   alsa_sink_input PROGRAM        index of the sink input of a program's ALSA output (its music),
+#                                  through ALSA's pulse plug-in or PipeWire's
+#   stream_rms INPUT SECONDS       RMS of what one sink input plays in that time
+#   louder_than RMS LEVEL          succeeds if RMS > LEVEL
 #   wait_for SECONDS COMMAND...    retry a command every 0.1 s until it succeeds or time runs out
 #   wait_for_line FILE REGEX SECONDS
 #   wait_exit PID SECONDS          wait for a child to end; its exit code in $E2E_EXIT_CODE
@@ -27,7 +47,10 @@ export LP_NUM_THREADS=2   # llvmpipe starts one thread per core otherwise
 
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kalvora-e2e-XXXXXX")
 E2E_XVFB_PID=
-E2E_PULSE=
+E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+E2E_SOUND_SERVER=
+E2E_SOUND_PID=
+E2E_SOUND_PROCESSES=()   # "pid:name" of every process of the sound server
 E2E_CAPTURE_PID=
 GAME_PID=
 
@@ -44,7 +67,7 @@ e2e_cleanup() {
     fi
     stop_game
     stop_capture
-    if [ -n "$E2E_PULSE" ]; then pactl exit >/dev/null 2>&1 || true; fi
+    stop_sound_server
     if [ -n "$E2E_XVFB_PID" ]; then
         kill "$E2E_XVFB_PID" 2>/dev/null || true
         wait "$E2E_XVFB_PID" 2>/dev/null || true
@@ -84,16 +107,93 @@ start_xvfb() {
     export DISPLAY=":$(head -n 1 "$number")"
 }
 
-start_pulse() {
-    export XDG_RUNTIME_DIR="$E2E_TMP/pulse-runtime"
-    mkdir -m 700 "$XDG_RUNTIME_DIR"
-    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+start_sound_server() {
+    local server
+    server=$("$E2E_LIB_DIR/../../scripts/test-sound-server") || fail "no sound server chosen"
+    "start_$server"
+}
+
+start_pulse() { start_sound_server; }
+
+start_pulseaudio() {
+    new_sound_runtime_dir
     pulseaudio -n --daemonize=yes --exit-idle-time=-1 --log-target=file:"$E2E_TMP/pulse.log" \
         --load="module-native-protocol-unix auth-anonymous=1" \
         --load="module-null-sink sink_name=spk rate=44100 channels=2" >/dev/null 2>&1 ||
         fail "PulseAudio did not start: $(cat "$E2E_TMP/pulse.log" 2>/dev/null)"
-    E2E_PULSE=1
     wait_for 10 pactl info || fail "PulseAudio does not answer"
+    E2E_SOUND_PID=$(cat "$XDG_RUNTIME_DIR/pulse/pid")
+    E2E_SOUND_PROCESSES=("$E2E_SOUND_PID:pulseaudio")
+    E2E_SOUND_SERVER=pulseaudio
+}
+
+# The three run with their own configuration, state and runtime folders, away from the session's
+# bus and display. The graph runs at the sinks' 44.1 kHz, as PulseAudio's does: resampled, a
+# stream moved while it plays rings past its peak at the cut. WirePlumber is kept from the
+# machine's sound cards, cameras and Bluetooth, and from the D-Bus services it cannot reach, which
+# would otherwise stop it.
+start_pipewire() {
+    new_sound_runtime_dir
+    local config="$E2E_TMP/pipewire-config" process
+    mkdir -p "$config/pipewire/pipewire.conf.d" "$config/wireplumber/main.lua.d" "$config/wireplumber/bluetooth.lua.d"
+    echo 'context.properties = { default.clock.rate = 44100 }' >"$config/pipewire/pipewire.conf.d/80-tests.conf"
+    printf '%s\n' 'alsa_monitor.enabled = false' 'v4l2_monitor.enabled = false' \
+        'libcamera_monitor.enabled = false' 'default_access.properties["enable-flatpak-portal"] = false' \
+        >"$config/wireplumber/main.lua.d/80-tests.lua"
+    echo 'bluez_monitor.enabled = false' >"$config/wireplumber/bluetooth.lua.d/80-tests.lua"
+    for process in pipewire wireplumber pipewire-pulse; do
+        env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u PIPEWIRE_REMOTE -u PIPEWIRE_RUNTIME_DIR \
+            XDG_CONFIG_HOME="$config" XDG_STATE_HOME="$E2E_TMP/pipewire-state" \
+            "$process" >"$E2E_TMP/$process.log" 2>&1 &
+        E2E_SOUND_PROCESSES+=("$!:$process")
+        [ "$process" != pipewire ] ||
+            wait_for 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || fail "PipeWire did not start: $(cat "$E2E_TMP/pipewire.log")"
+    done
+    E2E_SOUND_PID=$!
+    E2E_SOUND_SERVER=pipewire
+    wait_for 10 pactl info || fail "pipewire-pulse does not answer: $(cat "$E2E_TMP/pipewire-pulse.log")"
+    pactl load-module module-null-sink sink_name=spk rate=44100 channels=2 >/dev/null ||
+        fail "PipeWire made no null sink"
+    # The default sink is WirePlumber's to keep: it takes the choice once it runs.
+    wait_for 10 default_sink_becomes spk ||
+        fail "WirePlumber did not take the default sink: $(cat "$E2E_TMP/wireplumber.log")"
+}
+
+sound_server_pids() {
+    local entry
+    for entry in "${E2E_SOUND_PROCESSES[@]}"; do echo "${entry%%:*}"; done
+}
+
+default_sink_becomes() {
+    pactl set-default-sink "$1" && [ "$(pactl get-default-sink)" = "$1" ]
+}
+
+# Stops the last server and makes a new, empty runtime folder, so that nothing of the last one
+# (sockets, the pid file) remains.
+new_sound_runtime_dir() {
+    stop_sound_server
+    export XDG_RUNTIME_DIR="$E2E_TMP/pulse-runtime"
+    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+    rm -rf "$XDG_RUNTIME_DIR"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# Every process of the server that still runs under its own name (a pid is not reused for another
+# program), thawed in case a test froze it.
+stop_sound_server() {
+    local entry pid
+    for entry in "${E2E_SOUND_PROCESSES[@]}"; do
+        pid=${entry%%:*}
+        [ "$(ps -o comm= -p "$pid" 2>/dev/null)" = "${entry#*:}" ] || continue
+        kill -CONT "$pid" 2>/dev/null || true
+        kill "$pid" 2>/dev/null || true
+        wait_for 5 process_ended "$pid" || kill -9 "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true   # the daemonised PulseAudio is no child of this shell
+    done
+    E2E_SOUND_PROCESSES=()
+    E2E_SOUND_PID=
+    E2E_SOUND_SERVER=
+    return 0
 }
 
 # A new stream stalls about 2 s unless a low-latency reader is already running: start this first.
@@ -114,6 +214,25 @@ stop_capture() {
         E2E_CAPTURE_PID=
     fi
 }
+
+sink_input() {
+    pactl list sink-inputs | awk -v name="application.name = \"$1\"" '
+        /^Sink Input #/ { input = substr($3, 2) }
+        index($0, name) { print input; exit }'
+}
+
+# The sink input of a program's ALSA output: through ALSA's pulse plug-in, or PipeWire's where
+# pipewire-alsa makes it ALSA's default.
+alsa_sink_input() { sink_input "ALSA plug-in [$1]"; sink_input "PipeWire ALSA [$1]"; }
+
+stream_rms() {
+    local file="$E2E_TMP/stream-$1.wav"
+    timeout "$2" parec --monitor-stream="$1" --latency-msec=20 --file-format=wav --format=float32le \
+        --rate=44100 --channels=2 "$file" || true
+    sox "$file" -n stat 2>&1 | awk '/RMS +amplitude/ { print $3 }'
+}
+
+louder_than() { awk -v rms="$1" -v level="$2" 'BEGIN { exit !(rms > level) }'; }
 
 # Gone or a zombie: a child that has ended stays visible to kill -0 until it is waited for.
 process_ended() {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -8,6 +12,7 @@
 #include "kit/ofTrueTypeFont.h"
 #include "kit/ofUtils.h"
 #include "kit_testing/ofRecordingRenderer.h"
+#include "tests/support/hostile_font.h"
 #include "tests/support/log_and_files.h"
 
 namespace {
@@ -24,6 +29,52 @@ long ink(const ofTrueTypeFont& font, const ofGlyph& g) {
         for (int x = g.atlasX; x < g.atlasX + g.width; ++x) sum += font.atlasPixels()[y * font.atlasWidth() + x];
     return sum;
 }
+
+// A glyph's coverage, row by row.
+std::vector<unsigned char> pixelsOf(const ofTrueTypeFont& font, const ofGlyph& g) {
+    std::vector<unsigned char> pixels;
+    for (int y = g.atlasY; y < g.atlasY + g.height; ++y) {
+        const auto row = font.atlasPixels().begin() + y * font.atlasWidth();
+        pixels.insert(pixels.end(), row + g.atlasX, row + g.atlasX + g.width);
+    }
+    return pixels;
+}
+
+std::string shippedFont() { return readFile(std::string(KALVORA_DATA_DIR) + "/" + kFontName); }
+
+// The one line a failed load logs, after the path.
+std::string refusal(const std::string& path, int size, bool fullCharacterSet) {
+    ofTrueTypeFont font;
+    LogCollector log;
+    if (font.loadFont(path, size, true, fullCharacterSet)) return "(loaded)";
+    EXPECT_FALSE(font.isLoaded());
+    EXPECT_TRUE(font.atlasPixels().empty());
+    const std::string prefix = "ofTrueTypeFont: couldn't load font from " + ofToDataPath(path) + ": ";
+    if (log.lines.size() != 1 || log.lines[0].second.compare(0, prefix.size(), prefix) != 0)
+        return "(" + std::to_string(log.lines.size()) + " lines logged)";
+    return log.lines[0].second.substr(prefix.size());
+}
+
+// Lowers the process's address-space limit to what it uses now and a little more, for as long as
+// it lives. Only the soft limit is lowered, so that it can be raised again. The heap's free top
+// goes back first, so that what earlier tests freed does not widen the margin.
+struct AddressSpaceLimit {
+    rlimit saved{};
+    explicit AddressSpaceLimit(long extraBytes) {
+        malloc_trim(0);
+        std::ifstream status("/proc/self/status");
+        long usedKilobytes = 0;
+        for (std::string word; status >> word;)
+            if (word == "VmSize:") status >> usedKilobytes;
+        getrlimit(RLIMIT_AS, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = static_cast<rlim_t>(usedKilobytes * 1024 + extraBytes);
+        setrlimit(RLIMIT_AS, &lowered);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved); }
+    AddressSpaceLimit(const AddressSpaceLimit&) = delete;
+    AddressSpaceLimit& operator=(const AddressSpaceLimit&) = delete;
+};
 }  // namespace
 
 TEST_F(Font, TheGamesFontLoadsAtSize52) {
@@ -114,6 +165,116 @@ TEST_F(Font, FullCharacterSetAndHardEdges) {
     EXPECT_NE(font.glyph(255), nullptr);
     EXPECT_NE(font.glyph(200), nullptr);
     for (unsigned char value : font.atlasPixels()) ASSERT_TRUE(value == 0 || value == 255) << int(value);
+}
+
+// The game's font draws on an 8-pixel grid: at 16 and 24 pixels per em the outlines of its letters
+// and signs cover whole pixels, so the smooth rendering is all 0 and 255, and the one-bit rendering
+// must match it pixel for pixel. At 24 pixels the full-width signs (plus-minus, times, divide) take
+// three bytes a row of FreeType's one-bit bitmap.
+TEST_F(Font, OneBitGlyphsMatchTheSmoothOnesWhereTheOutlinesFollowThePixelGrid) {
+    std::vector<int> characters = {0xB1, 0xD7, 0xF7};
+    for (int c = 33; c < 127; ++c) characters.push_back(c);
+    for (int size : {12, 18}) {   // 16 and 24 pixels per em at 96 dpi
+        SCOPED_TRACE("size " + std::to_string(size));
+        ofTrueTypeFont smooth, hard;
+        ASSERT_TRUE(smooth.loadFont(kFontName, size, true, true));
+        ASSERT_TRUE(hard.loadFont(kFontName, size, false, true));
+        for (int c : characters) {
+            const ofGlyph& s = *smooth.glyph(static_cast<unsigned char>(c));
+            const ofGlyph& h = *hard.glyph(static_cast<unsigned char>(c));
+            ASSERT_EQ(std::make_tuple(h.width, h.height, h.bearingX, h.bearingY),
+                      std::make_tuple(s.width, s.height, s.bearingX, s.bearingY)) << "character " << c;
+            const std::vector<unsigned char> expected = pixelsOf(smooth, s);
+            for (unsigned char value : expected) ASSERT_TRUE(value == 0 || value == 255) << "character " << c;
+            EXPECT_EQ(pixelsOf(hard, h), expected) << "character " << c;
+        }
+        EXPECT_GT(hard.glyph(0xD7)->width, size == 18 ? 16 : 8);
+    }
+}
+
+// The font's own data sets how large its glyphs are drawn. Past what the size asked for allows,
+// it is refused from the outlines, before a glyph or the atlas is drawn, with the reason.
+TEST_F(Font, AFontWhoseGlyphsAreTooLargeForTheSizeIsRefusedWithTheReason) {
+    ScratchFolder folder;
+    const std::string real = shippedFont();
+    folder.write("tiny-em.ttf", hostile_font::withUnitsPerEm(real, 16));      // every glyph 128 times as large
+    folder.write("far-copies.ttf", hostile_font::withFarCopies(real, 30000, 30000));
+    folder.write("three-em.ttf", hostile_font::withFarCopies(real, 5500, 5500));   // each fits, not all of them
+    const struct {
+        std::string path;
+        int size;
+        bool full;
+        const char* what;
+        int width, height;   // 0: unknown, past the limit
+        const char* limit;
+    } cases[] = {
+        // The exclamation mark, 256 x 1792 font units, at 69.3 pixels per 16 units.
+        {folder.file("tiny-em.ttf"), 52, false, "a glyph", 1109, 7765, "288 x 288"},
+        {folder.file("tiny-em.ttf"), 16, true, "a glyph", 341, 2389, "96 x 96"},
+        // Two copies of the 544 x 1365 units of .notdef, 30000 units apart each way.
+        {folder.file("far-copies.ttf"), 52, false, "a glyph", 1034, 1062, "288 x 288"},
+        {folder.file("three-em.ttf"), 52, false, "an atlas", 0, 0, "2102784 pixels"},
+        {kFontName, 500, true, "an atlas", 0, 0, "16777216 pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " at size " + std::to_string(c.size));
+        const std::string reason = refusal(c.path, c.size, c.full);
+        const std::string start = std::string("too large: ") + c.what + " of ";
+        ASSERT_EQ(reason.compare(0, start.size(), start), 0) << reason;
+        long width = 0, height = 0;
+        std::sscanf(reason.c_str() + start.size(), "%ld x %ld", &width, &height);
+        EXPECT_EQ(reason, start + std::to_string(width) + " x " + std::to_string(height) + " pixels at size " +
+                              std::to_string(c.size) + " (at most " + c.limit + ")");
+        if (c.width > 0) {   // hinting moves the edges by a few pixels
+            EXPECT_NEAR(width, c.width, c.width / 50.0);
+            EXPECT_NEAR(height, c.height, c.height / 50.0);
+        } else {
+            EXPECT_GT(width * height, std::stol(c.limit));
+        }
+    }
+}
+
+// Glyphs twice as large as the game's (half the units per em, the checksums left stale), glyphs
+// over two em wide, or the game's font at eight times its size: all within the limits.
+TEST_F(Font, LargeButSaneGlyphsLoad) {
+    ScratchFolder folder;
+    const std::string real = shippedFont();
+    folder.write("half-em.ttf", hostile_font::withUnitsPerEm(real, 1024));
+    folder.write("wide.ttf", hostile_font::withFarCopies(real, 4096, 0));
+    ofTrueTypeFont shipped, doubled, wide, huge;
+    ASSERT_TRUE(shipped.loadFont(kFontName, 52));
+    ASSERT_TRUE(doubled.loadFont(folder.file("half-em.ttf"), 52));
+    ASSERT_TRUE(wide.loadFont(folder.file("wide.ttf"), 52));
+    ASSERT_TRUE(huge.loadFont(kFontName, 400));
+    EXPECT_NEAR(doubled.glyph('A')->height, 2 * shipped.glyph('A')->height, 2);
+    EXPECT_GT(wide.glyph('A')->width, 2 * 52 * 96 / 72);
+}
+
+// Whichever allocation fails, the kit's own or FreeType's, the font is refused and the game goes
+// on. The address space is held to a little more than the process has, at several margins, so
+// that the failure comes at different points of the load. A font too large for the size is
+// refused from its outlines, before its first glyph takes 8 MB, whatever the margin. Sanitizers
+// reserve their address space up front and handle failed allocations themselves: the plain
+// build only.
+TEST_F(Font, RunningOutOfMemoryWhileLoadingRefusesTheFont) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "under a sanitizer the address space is not the process's to limit";
+#endif
+    ScratchFolder folder;
+    const std::string tinyEm = folder.write("tiny-em.ttf", hostile_font::withUnitsPerEm(shippedFont(), 16));
+    for (long megabytes = 2; megabytes <= 6; ++megabytes) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB to spare");
+        std::string large, hostile;
+        {
+            AddressSpaceLimit limit(megabytes << 20);
+            large = refusal(kFontName, 400, false);   // some 9 MB of glyphs and 10 of atlas
+            hostile = refusal(tinyEm, 52, false);
+        }
+        EXPECT_EQ(large, "too large: out of memory at size 400");
+        EXPECT_EQ(hostile.rfind("too large: a glyph of ", 0), 0u) << hostile;
+    }
+    ofTrueTypeFont after;
+    EXPECT_TRUE(after.loadFont(kFontName, 52));
 }
 
 TEST_F(Font, LayoutStartsANewRowOneLineHeightLowerAtTheSameX) {

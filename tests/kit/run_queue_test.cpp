@@ -100,6 +100,39 @@ TEST_F(Queue, WindowSpaceRunsAreComparedWhereTheyLand) {
     EXPECT_EQ(runs(), (Runs{{0, 2}, {1}, {3}}));
 }
 
+// Window-space shapes, whose boxes are their window pixels exactly: the margins of boxes 4 pixels
+// apart just touch, and touching boxes are near.
+TEST_F(Queue, WhichRunAShapeJoins) {
+    const kit::GLRunState kLabel{GL_QUADS, true, 4, true, true};
+    struct Shape { kit::GLRunState state; float left, top, right, bottom; };
+    struct Case { const char* what; std::vector<Shape> shapes; Runs expected; };
+    const Case cases[] = {
+        {"over the very run it joins, away from what came between",
+         {{kDiscs, 0, 0, 10, 10}, {kPictureA, 600, 400, 610, 410}, {kDiscs, 5, 5, 15, 15}}, {{0, 2}, {1}}},
+        {"near where an earlier shape of the run grew it",
+         {{kPictureA, 0, 0, 10, 10}, {kDiscs, 100, 0, 110, 10}, {kPictureB, 200, 0, 210, 10},
+          {kDiscs, 300, 0, 310, 10}, {kPictureA, 305, 5, 315, 15}},
+         {{0}, {1, 3}, {2}, {4}}},
+        {"touching on the right", {{kText, 100, 100, 120, 120}, {kLabel, 100, 100, 120, 120},
+                                   {kText, 124, 100, 144, 120}}, {{0}, {1}, {2}}},
+        {"touching on the left", {{kText, 100, 100, 120, 120}, {kLabel, 100, 100, 120, 120},
+                                  {kText, 76, 100, 96, 120}}, {{0}, {1}, {2}}},
+        {"touching above", {{kText, 100, 100, 120, 120}, {kLabel, 100, 100, 120, 120},
+                            {kText, 100, 124, 120, 144}}, {{0}, {1}, {2}}},
+        {"touching below", {{kText, 100, 100, 120, 120}, {kLabel, 100, 100, 120, 120},
+                            {kText, 100, 76, 120, 96}}, {{0}, {1}, {2}}},
+        {"a quarter pixel apart", {{kText, 100, 100, 120, 120}, {kLabel, 100, 100, 120, 120},
+                                   {kText, 124.25f, 100, 144, 120}}, {{0, 2}, {1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        queue.clear();
+        nextId = 0;
+        for (const Shape& s : c.shapes) add(s.state, s.left, s.top, s.right, s.bottom);
+        EXPECT_EQ(runs(), c.expected);
+    }
+}
+
 TEST_F(Queue, WhereTheViewCannotSayNothingJoinsAnEarlierRun) {
     struct Case { const char* what; bool setUp; kit::GLBounds middle; };
     const float inf = INFINITY;

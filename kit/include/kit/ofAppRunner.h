@@ -8,33 +8,14 @@
 // frame number is seen by exactly one onUpdate. Escape passes 27 to onKeyDown and then exits with
 // code 0; closing the window exits the same way. SIGTERM, SIGINT and SIGHUP take the same exit
 // path from the loop, and the process then ends by the signal. At exit the kit calls onExit, shuts
-// down its sound and image libraries, and releases the app, whose destructor then runs.
+// down its sound and image libraries, and releases the app, whose destructor then runs. An exit
+// that has not finished 0.8 s after it began (a frozen sound server holds the stream's close up)
+// is abandoned: one warning line, then the process ends with code 0 or by the signal.
 
 #include <string>
 #include <vector>
 
-class ofBaseSoundInput {
-public:
-    virtual ~ofBaseSoundInput() = default;
-    virtual void onAudioInputBlock(float* buffer, int frames, int channels, int deviceId, long long tickCount) {
-        (void)deviceId; (void)tickCount;
-        onAudioInput(buffer, frames, channels);
-    }
-    virtual void onAudioInput(float* buffer, int frames, int channels) { onAudioReceived(buffer, frames, channels); }
-    virtual void onAudioReceived(float*, int, int) {}
-};
-
-class ofBaseSoundOutput {
-public:
-    virtual ~ofBaseSoundOutput() = default;
-    // Called by the audio thread once per block, with the block zeroed.
-    virtual void onAudioOutputBlock(float* buffer, int frames, int channels, int deviceId, long long tickCount) {
-        (void)deviceId; (void)tickCount;
-        onAudioOutput(buffer, frames, channels);
-    }
-    virtual void onAudioOutput(float* buffer, int frames, int channels) { onAudioRequested(buffer, frames, channels); }
-    virtual void onAudioRequested(float*, int, int) {}
-};
+#include "kit/ofSoundStream.h"
 
 struct ofDragInfo {
     std::vector<std::string> files;

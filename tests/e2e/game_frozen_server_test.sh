@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# With the sound server frozen (stopped by SIGSTOP, as a hung server is), quitting still ends the
+# real game within about a second: Escape on the title, Escape while the thrust sound plays and the
+# window's close with status 0, SIGTERM by that signal. The music stream's close would wait for
+# the server for ever; the exit's watchdog abandons it and says so in one warning line.
+# SERVER is pulseaudio or pipewire (its pulse server, through which the game's sound goes; the
+# test is skipped where PipeWire is not installed). Prints the time from each action to the end.
+# Usage: game_frozen_server_test.sh SERVER KALVORA REPORT_END WM_DELETE_WINDOW
+set -euo pipefail
+server=$1 game=$2 REPORT_END=$3 closer=$4
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/ending.sh"
+
+# The effects' stream (OpenAL's) and the music's (RtAudio's, through ALSA's pulse plug-in).
+streams_playing() { [ "$(pactl list short sink-inputs | wc -l)" -ge 2 ]; }
+thrust_heard() { louder_than "$(stream_rms "$(sink_input kalvora)" 1)" 0.03; }
+
+# quit_frozen WAY EXPECTED: the game started, the server frozen, then the player quits that way.
+quit_frozen() {
+    local way=$1 expected=$2 start
+    launch_reported "$E2E_TMP/game.log" "$game"
+    wait_for 20 streams_playing || fail "$way: the game's sound never reached the server"
+    if [ "$way" = "Escape while thrusting" ]; then
+        xdotool key space   # its release starts play
+        xdotool keydown Up
+        wait_for 20 thrust_heard || fail "$way: no thrust sound"
+    fi
+    freeze "${SERVER_PIDS[@]}"
+    start=$(now_ms)
+    case $way in
+        Escape*) xdotool key Escape ;;
+        "window close") "$closer" "$GAME_WINDOW" ;;
+        SIGTERM) kill -s TERM "$GAME_PID" ;;
+    esac
+    await_end 10
+    thaw
+    xdotool keyup Up
+    local elapsed=$((END_MS - start))
+    [ "$E2E_END" = "$expected" ] || fail "$way: '$E2E_END', expected '$expected'; $(tail -n 5 "$GAME_LOG")"
+    [ "$elapsed" -le 2000 ] || fail "$way: $elapsed ms to the end"
+    [ "$(exit_warnings)" = 1 ] || fail "$way: the log does not say once that the sound did not close: $(cat "$GAME_LOG")"
+    grep -q '^\[ warning \] the sound did not close within' "$GAME_LOG" ||
+        fail "$way: the warning does not name the sound: $(grep warning "$GAME_LOG")"
+    echo "$server, $way: $E2E_END, $elapsed ms from the action to the end"
+}
+
+start_xvfb 1920x1080x24
+case $server in
+    pulseaudio) start_pulseaudio ;;
+    pipewire)
+        for program in pipewire pipewire-pulse wireplumber; do
+            command -v "$program" >/dev/null || { echo "SKIP: $program is not installed"; exit 77; }
+        done
+        start_pipewire ;;
+    *) fail "no such sound server: $server" ;;
+esac
+SERVER_PIDS=($(sound_server_pids))   # what freezes: the sound server's processes
+
+quit_frozen "Escape on the title" "exit 0"
+quit_frozen "Escape while thrusting" "exit 0"
+quit_frozen "window close" "exit 0"
+quit_frozen SIGTERM "signal TERM"
