@@ -194,6 +194,7 @@ public:
         ++*closesBegun_;
         stream_->close();
     }
+    std::string takeLossReport() override { return stream_->takeLossReport(); }
 
 private:
     std::shared_ptr<std::atomic<int>> closesBegun_;
