@@ -30,8 +30,9 @@ for _ in $(seq $(($(nproc) - 2))); do
     bash -c 'while :; do :; done' &
     LOAD_PIDS+=($!)
 done
-timeout -s INT "$seconds" parec -d spk.monitor --latency-msec=20 --file-format=wav --format=float32le \
-    --rate=44100 --channels=2 "$E2E_TMP/music.wav" || true
+start_capture "$E2E_TMP/music.wav"
+sleep "$seconds"
+stop_capture
 stop_load
 echo "the game saw $(grep -c 'over/underflow' "$GAME_LOG" || true) underflows of its own device queue"
 

@@ -82,26 +82,12 @@ all_on() {
     [ -n "$sinks" ] && [ "$(wc -l <<<"$sinks")" = "$3" ] && [ "$(sort -u <<<"$sinks")" = "$2" ]
 }
 
-# A recording of a sink's monitor must stay with that sink. PipeWire moves it with the default
-# sink unless it is told not to reconnect (the recordings say so); PulseAudio, which has no such
-# word, takes the default sink's monitor for the default source and moves recordings with that,
-# unless the default source is one of its own: a source that records nothing. It also receives the
-# recordings of a sink that goes away.
-pin_pulse_recordings() {
-    pactl load-module module-null-source source_name=quiet >/dev/null
-    pactl set-default-source quiet
-}
-
-# The recordings of both monitors, $E2E_TMP/CASE-SINK.wav.
+# The recordings of both monitors, $E2E_TMP/CASE-SINK.wav, each kept on its sink (lib.sh).
 start_captures() {   # CASE
     local sink
     for sink in spk spk2; do
-        parec -d "$sink.monitor" --property=node.dont-reconnect=true --latency-msec=20 --file-format=wav \
-            --format=float32le --rate=$RATE --channels=2 "$E2E_TMP/$1-$sink.wav" 2>>"$E2E_TMP/parec.log" &
-        CAPTURE_PIDS+=($!)
-    done
-    for sink in spk spk2; do
-        wait_for 15 file_longer_than "$E2E_TMP/$1-$sink.wav" 4096 || fail "$1: no samples from $sink's monitor"
+        record_sink "$sink" "$E2E_TMP/$1-$sink.wav"
+        CAPTURE_PIDS+=("$E2E_RECORDING_PID")
     done
 }
 
@@ -303,7 +289,6 @@ game_case() {   # SERVER
 
 start_xvfb 1920x1080x24
 start_sound_server
-[ "$E2E_SOUND_SERVER" = pipewire ] || pin_pulse_recordings
 app_case "$E2E_SOUND_SERVER" kit-default
 app_case "$E2E_SOUND_SERVER" own-config
 game_case "$E2E_SOUND_SERVER"

@@ -193,12 +193,8 @@ start_sink_captures() {   # NAME SINK...
     local name=$1 sink
     shift
     for sink in "$@"; do
-        parec -d "$sink.monitor" --latency-msec=20 --file-format=wav --format=float32le --rate=44100 \
-            --channels=2 "$E2E_TMP/$name-$sink.wav" &
-        SINK_CAPTURES+=($!)
-    done
-    for sink in "$@"; do
-        wait_for 15 file_longer_than "$E2E_TMP/$name-$sink.wav" 4096 || fail "$name: no samples from $sink's monitor"
+        record_sink "$sink" "$E2E_TMP/$name-$sink.wav"
+        SINK_CAPTURES+=("$E2E_RECORDING_PID")
     done
 }
 stop_sink_captures() {

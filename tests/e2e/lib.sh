@@ -18,8 +18,15 @@
 #                                  game's music may reach PipeWire through its ALSA plug-in
 #   start_pipewire, start_pulseaudio   that server, whatever the machine's
 #   stop_sound_server              stop the server (also done on exit)
-#   start_capture FILE / stop_capture   record what plays on the sink (float32 stereo 44.1 kHz WAV);
-#                                  start_capture returns once samples reach FILE
+#   record_sink SINK FILE          record what plays on SINK (its monitor) into FILE, float32 stereo
+#                                  44.1 kHz WAV, in the background; returns once samples reach FILE,
+#                                  the recorder's pid in E2E_RECORDING_PID (stop it with kill -INT).
+#                                  The recording stays with SINK when the default output moves, as
+#                                  neither server leaves it by itself: PipeWire moves it unless told
+#                                  not to reconnect; PulseAudio moves it while the default source is
+#                                  the default sink's monitor, so the first recording on a PulseAudio
+#                                  makes a null source, "silence", the default source.
+#   start_capture FILE / stop_capture   record_sink spk FILE, and stop that recording
 #   sink_input APPLICATION         index of the sink input of that application.name ("kalvora" for
 #                                  the game's sound effects, "ALSA plug-in [kalvora]" for its music)
 #   alsa_sink_input PROGRAM        index of the sink input of a program's ALSA output (its music),
@@ -52,6 +59,7 @@ E2E_SOUND_SERVER=
 E2E_SOUND_PID=
 E2E_SOUND_PROCESSES=()   # "pid:name" of every process of the sound server
 E2E_CAPTURE_PID=
+E2E_RECORDING_PID=
 GAME_PID=
 
 fail() {
@@ -198,11 +206,25 @@ stop_sound_server() {
 
 # A new stream stalls about 2 s unless a low-latency reader is already running: start this first.
 # The sink first plays out the long buffer it had without a reader; the first samples reach the
-# file once it runs at the reader's latency.
+# file once it runs at the reader's latency. PulseAudio has no word for a recording that must not
+# move; a default source of its own keeps every recording where it was put, and takes those of a
+# sink that goes away (they then record silence).
+record_sink() {   # SINK FILE
+    if [ "$E2E_SOUND_SERVER" = pulseaudio ] && [ "$(pactl get-default-source)" != silence ]; then
+        pactl list short sources | awk '$2 == "silence" { found = 1 } END { exit !found }' ||
+            pactl load-module module-null-source source_name=silence >/dev/null || fail "no null source"
+        pactl set-default-source silence || fail "the null source does not become the default source"
+    fi
+    parec -d "$1.monitor" --property=node.dont-reconnect=true --latency-msec=20 --file-format=wav \
+        --format=float32le --rate=44100 --channels=2 "$2" 2>>"$E2E_TMP/recordings.log" &
+    E2E_RECORDING_PID=$!
+    wait_for 15 file_longer_than "$2" 4096 ||
+        fail "no samples reached the recording $2 of $1: $(tail -n 3 "$E2E_TMP/recordings.log")"
+}
+
 start_capture() {
-    parec -d spk.monitor --latency-msec=20 --file-format=wav --format=float32le --rate=44100 --channels=2 "$1" &
-    E2E_CAPTURE_PID=$!
-    wait_for 15 file_longer_than "$1" 4096 || fail "no samples reached the capture $1"
+    record_sink spk "$1"
+    E2E_CAPTURE_PID=$E2E_RECORDING_PID
 }
 
 file_longer_than() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -gt "$2" ]; }
