@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "kit/graphics/gl_batch.h"
 #include "kit/graphics/glyph_layout.h"
 #include "kit/ofImage.h"
 #include "kit/ofTrueTypeFont.h"
@@ -14,15 +15,7 @@ namespace {
 // A texture of these pixels for one call, filtered and clamped as the game's pictures and fonts are.
 GLuint upload(GLint internalFormat, int width, int height, GLenum format, int alignment,
               const unsigned char* pixels, GLint filter) {
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLuint id = kit::makeTexture(internalFormat, width, height, format, alignment, pixels, filter);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glEnable(GL_TEXTURE_2D);
     return id;

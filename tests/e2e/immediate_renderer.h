@@ -2,9 +2,9 @@
 // The reference that the batched GL renderer is held to: every call drawn the moment it comes, in
 // OpenGL's immediate mode, with the GL state the game asked for and nothing kept between calls.
 // Polygons are fans, outlines line loops, bitmap text glutBitmapString at the raster position,
-// and every picture and font gets a texture of its own for the one call, made here rather than
-// through the kit, so that no texture is ever shared or reused. Blending, once enabled, is on for
-// every call, opaque shapes included.
+// and every picture and font gets a new texture of its own for the one call (made by the kit's
+// upload, kit::makeTexture), so that no texture is ever shared or reused. Blending, once enabled,
+// is on for every call, opaque shapes included.
 //
 // It leaves GL's state changed (blending, texture binding, colour, raster position, matrices);
 // the caller saves and restores what the kit's renderer relies on.
