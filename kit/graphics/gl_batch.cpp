@@ -1,7 +1,10 @@
 #include "kit/graphics/gl_batch.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 #include <GL/glx.h>
+
+#include <cmath>
 
 namespace kit {
 
@@ -82,6 +85,19 @@ void GLBatch::applyTexture(unsigned texture) {
 
 void GLBatch::textureDeleted(unsigned texture) {
     if (texture == boundTexture_) boundTexture_ = 0;   // GL falls back to texture 0
+}
+
+void loadScreenView(int width, int height) {
+    const double halfW = width / 2.0, halfH = height / 2.0, d = halfH / std::tan(M_PI / 6);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, height > 0 ? static_cast<double>(width) / height : 1, d / 10, d * 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(halfW, halfH, d, halfW, halfH, 0, 0, 1, 0);
+    glScaled(1, -1, 1);
+    glTranslated(0, -height, 0);
 }
 
 void pushWindowSpace(int width, int height) {

@@ -43,6 +43,10 @@ private:
     bool arraysOn_ = false;
 };
 
+// The default screen view of ofGraphics.h for a window of this size, worked out by GL and GLU
+// themselves into GL's viewport and matrices, the model-view matrix current.
+void loadScreenView(int width, int height);
+
 // Matrices of one unit a pixel with the origin at the lower-left corner of a window of this size,
 // over the current ones, and back.
 void pushWindowSpace(int width, int height);

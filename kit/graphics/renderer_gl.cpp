@@ -5,7 +5,6 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cmath>
 
 #include "kit/ofImage.h"
 #include "kit/ofTrueTypeFont.h"
@@ -13,17 +12,7 @@
 
 void ofGLRenderer::setupScreen(int width, int height) {
     batch_.flush();
-    double halfW = width / 2.0, halfH = height / 2.0;
-    double d = halfH / std::tan(M_PI / 6);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, height > 0 ? static_cast<double>(width) / height : 1, d / 10, d * 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(halfW, halfH, d, halfW, halfH, 0, 0, 1, 0);
-    glScaled(1, -1, 1);
-    glTranslated(0, -height, 0);
+    kit::loadScreenView(width, height);
     view_.setupScreen(width, height);
     if (width != screenWidth_ || height != screenHeight_) screenRasterCount_ = 0;
     screenWidth_ = width, screenHeight_ = height;

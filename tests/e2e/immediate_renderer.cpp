@@ -4,8 +4,6 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
-#include <cmath>
-
 #include "kit/graphics/gl_batch.h"
 #include "kit/graphics/glyph_layout.h"
 #include "kit/ofImage.h"
@@ -39,19 +37,7 @@ void quad(float left, float top, float right, float bottom, float s0, float t0, 
 }
 }  // namespace
 
-// The kit's default screen view, worked out by GL and GLU themselves.
-void ImmediateRenderer::setupScreen(int width, int height) {
-    const double halfW = width / 2.0, halfH = height / 2.0, d = halfH / std::tan(M_PI / 6);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, height > 0 ? static_cast<double>(width) / height : 1, d / 10, d * 10);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(halfW, halfH, d, halfW, halfH, 0, 0, 1, 0);
-    glScaled(1, -1, 1);
-    glTranslated(0, -height, 0);
-}
+void ImmediateRenderer::setupScreen(int width, int height) { kit::loadScreenView(width, height); }
 
 void ImmediateRenderer::background(const ofColor& c) {
     glClearColor(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
