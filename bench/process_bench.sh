@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole game process against the bare GLUT program (minimal_glut), full screen on a private
-# Xvfb at 1920x1080x24 with Mesa's llvmpipe on 2 threads, a PulseAudio null sink as the sound
-# server. Two cases, each the real game in a staged scene (game_staged, fixed seed):
+# Xvfb at 1920x1080x24 with Mesa's llvmpipe on 2 threads, a null sink of the tests' private sound
+# server (PipeWire or PulseAudio, as lib.sh's start_sound_server chooses). Two cases, each the real
+# game in a staged scene (game_staged, fixed seed):
 #   heavy  level 11 in play, 1000 debris particles, the ship thrusting, the music playing
 #   title  the title screen, the music playing
 # In each case the game and the bare program run in pairs, one after the other, the order
@@ -11,7 +12,8 @@
 # Each run: the time from exec to the first finished swap (start-up), the median of three launches
 # (two stopped at once, then the measured one); then, after a warm-up, over a measured window: the
 # frames drawn (swaps, counted by the LD_PRELOAD shim swap_counter), the CPU time (utime + stime)
-# of the program, of the X server and of the sound server; at the end the program's peak RSS
+# of the program, of the X server and of the sound server (all of its processes: PipeWire's three,
+# so that the figure counts the same work on either server); at the end the program's peak RSS
 # (VmHWM) and its resident memory split by what holds it (rss_by_kind). The game also writes each
 # frame's onDraw wall and main-thread CPU time (STAGE_DRAW_TIMES); the medians over the measured
 # frames are kept. For a game run the music is checked: the game's RtAudio stream must be on the
@@ -118,9 +120,15 @@ rss_by_kind() {
         ' "/proc/$1/smaps"
 }
 
+sound_server_ticks() {
+    local pid total=0
+    for pid in $(sound_server_pids); do total=$((total + $(cpu_ticks "$pid"))); done
+    echo "$total"
+}
+
 # sample PID COUNTER: "ns program_ticks x_ticks sound_ticks swaps" now.
 sample() {
-    echo "$(now_ns) $(cpu_ticks "$1") $(cpu_ticks "$E2E_XVFB_PID") $(cpu_ticks "$pulse_pid") $(swaps "$2")"
+    echo "$(now_ns) $(cpu_ticks "$1") $(cpu_ticks "$E2E_XVFB_PID") $(sound_server_ticks) $(swaps "$2")"
 }
 
 # run CASE PAIR NAME PROGRAM [ARGS...]: one measured run, appended to runs.tsv.
@@ -188,8 +196,7 @@ echo "$columns" | tr ' ' '\t' >"$runs"
 start_xvfb
 : >"$out/bare.log"
 : >"$out/game.log"
-start_pulse
-pulse_pid="$(cat "$XDG_RUNTIME_DIR/pulse/pid")"
+start_sound_server
 bench_case heavy play11
 bench_case title title
 echo "process_bench: display $DISPLAY, $warmup s warm-up and $seconds s measured per run," \
