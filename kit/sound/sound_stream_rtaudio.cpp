@@ -14,6 +14,11 @@
 // every ordinary thread and below the sound servers' own real-time threads, which must drain the
 // blocks. RtAudio announces the outcome on standard error, so it is asked only where it succeeds.
 //
+// The device opens on a thread of its own, not the caller's: opening through a sound server waits
+// for the server's answers, for ever if it has frozen, and the caller is the main loop, which
+// must stay free to quit. Only close waits for that thread; on the way out the exit's watchdog
+// (kit/app/exit_watchdog.h) bounds that wait.
+//
 // A device or server that goes away while the stream runs makes every write fail at once
 // (stream_failure.h): the callback then has RtAudio abort the stream, which leaves the audio
 // thread asleep until close, and the main thread reports the loss once. Without any sound server
@@ -128,14 +133,23 @@ bool ofRtAudioSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int
     failedWrites_ = 0;
     lost_ = false;
     lossReported_ = false;
+    opener_ = std::thread(&ofRtAudioSoundStream::openFirstRoute, this, outChannels, sampleRate,
+                          framesPerBuffer, numBuffers);
+    return true;
+}
+
+// The opener thread.
+void ofRtAudioSoundStream::openFirstRoute(int outChannels, int sampleRate, int framesPerBuffer,
+                                          int numBuffers) {
+    std::string error;
     for (const Route& route : kRoutes) {
         if (open(route, outChannels, sampleRate, framesPerBuffer, numBuffers, error)) {
             std::lock_guard<std::mutex> lock(openStreams().mutex);
             openStreams().streams.push_back(this);
-            return true;
+            return;
         }
     }
-    return fail(error);
+    fail(error);
 }
 
 // One route; false with RtAudio's reason in error when it does not open and start.
@@ -164,11 +178,16 @@ bool ofRtAudioSoundStream::open(const Route& route, int outChannels, int sampleR
     } catch (const RtAudioError& e) {
         error = e.getMessage();
     }
-    close();
+    closeDevice();
     return false;
 }
 
 void ofRtAudioSoundStream::close() {
+    if (opener_.joinable()) opener_.join();
+    closeDevice();
+}
+
+void ofRtAudioSoundStream::closeDevice() {
     if (!audio_) return;
     {
         std::lock_guard<std::mutex> lock(openStreams().mutex);

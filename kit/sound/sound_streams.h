@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kit/ofAppRunner.h"
@@ -23,8 +24,9 @@ inline void fillOutputBlock(ofBaseSoundOutput* output, float* block, int frames,
 }
 
 // The system's default output through RtAudio, 32-bit float interleaved (see the .cpp for the
-// route). A device that goes away while the stream runs stops the stream from the audio thread;
-// reportLostSoundStreams then says so once, from the main thread.
+// route). The device opens on a thread of the stream's own, which setup starts. A device that goes
+// away while the stream runs stops the stream from the audio thread; reportLostSoundStreams then
+// says so once, from the main thread.
 class ofRtAudioSoundStream : public ofBaseSoundStream {
 public:
     ofRtAudioSoundStream();
@@ -44,9 +46,12 @@ public:
 private:
     static int callback(void* out, void* in, unsigned int frames, double time, unsigned int status,
                         void* self);
+    void openFirstRoute(int outChannels, int sampleRate, int framesPerBuffer, int numBuffers);
     bool open(const Route& route, int outChannels, int sampleRate, int framesPerBuffer, int numBuffers,
               std::string& error);
+    void closeDevice();
 
+    std::thread opener_;   // owns audio_ until close joins it
     std::unique_ptr<RtAudio> audio_;
     ofBaseSoundOutput* output_ = nullptr;
     int channels_ = 0;

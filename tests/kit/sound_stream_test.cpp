@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "kit/ofAppRunner.h"
 #include "kit/ofLog.h"
@@ -204,27 +212,95 @@ TEST_F(NullStream, RefusesWhatItCannotOpen) {
     }
 }
 
+// The real stream with no JACK server and the PulseAudio server a test names; the players' backend
+// is the silent one: it has no say in which device the stream opens.
+class RtAudioStream : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
+        ofSetSoundBackend(ofSilentSoundBackend());
+    }
+    void TearDown() override {
+        ofSetSoundBackend(nullptr);
+        unsetenv("PULSE_SERVER");
+        unsetenv("JACK_DEFAULT_SERVER");
+    }
+    static void usePulseServer(const std::string& socket) { setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1); }
+};
+
+// A sound server that takes connections and never answers them, as one stopped by SIGSTOP does,
+// until it is released: its socket then goes, and the connections waiting at it are refused.
+class SilentSoundServer {
+public:
+    explicit SilentSoundServer(std::string path) : path_(std::move(path)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path_.copy(address.sun_path, sizeof address.sun_path - 1);
+        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 16) != 0)
+            throw std::runtime_error("no socket at " + path_ + ": " + std::strerror(errno));
+    }
+    ~SilentSoundServer() { release(); }
+    // A client is waiting to be taken.
+    bool waitForClient(double seconds) const {
+        pollfd listener{listener_, POLLIN, 0};
+        return poll(&listener, 1, static_cast<int>(seconds * 1000)) == 1;
+    }
+    void release() {
+        if (listener_ < 0) return;
+        ::close(listener_);
+        listener_ = -1;
+        unlink(path_.c_str());
+    }
+
+private:
+    std::string path_;
+    int listener_ = -1;
+};
+
 // With no sound server and no sound card, RtAudio has no device to open. A machine with a card
-// (/dev/snd) could open one, so the check only runs where there is none. The players' backend is
-// the silent one: it has no say in which device the stream opens.
-TEST(RtAudioStream, WithoutASoundServerSetupFailsAndNothingPlays) {
+// (/dev/snd) could open one, so the check only runs where there is none.
+TEST_F(RtAudioStream, WithoutASoundServerTheStreamSaysWhyAndNothingPlays) {
     if (access("/dev/snd", F_OK) == 0) GTEST_SKIP() << "this machine has a sound card";
-    setenv("PULSE_SERVER", "unix:/nonexistent/kalvora-no-server", 1);
-    setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
-    ofSetSoundBackend(ofSilentSoundBackend());
+    usePulseServer("/nonexistent/kalvora-no-server");
     LogCollector log;
     ListeningApp app;
     ofSoundStream stream;
-    EXPECT_FALSE(stream.setup(&app, 2, 0, 44100, 256, 4));
-    wait(0.05);
+    EXPECT_TRUE(stream.setup(&app, 2, 0, 44100, 256, 4));
     stream.close();
     stream.close();
     EXPECT_EQ(app.blocks(), 0);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].second.find("RtApi"), std::string::npos) << log.lines[0].second;
-    ofSetSoundBackend(nullptr);
-    unsetenv("PULSE_SERVER");
-    unsetenv("JACK_DEFAULT_SERVER");
+}
+
+// The caller of setup is the game's loop: were setup to wait for the server's answer, a frozen
+// server would keep every key and signal from the exit. Should setup wait all the same, the
+// server is released after a while, so that the test fails instead of hanging.
+TEST_F(RtAudioStream, SetupDoesNotWaitForASoundServerThatDoesNotAnswer) {
+    ScratchFolder folder;
+    SilentSoundServer server(folder.path + "/native");
+    usePulseServer(folder.path + "/native");
+    LogCollector log;
+    ListeningApp app;
+    ofSoundStream stream;
+    std::atomic<bool> setupReturned{false}, setupWaited{false};
+    std::thread rescue([&] {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!setupReturned && std::chrono::steady_clock::now() < giveUp) wait(0.01);
+        if (setupReturned) return;
+        setupWaited = true;
+        server.release();
+    });
+    EXPECT_TRUE(stream.setup(&app, 2, 0, 44100, 256, 4));
+    setupReturned = true;
+    rescue.join();
+    EXPECT_FALSE(setupWaited) << "setup waited for a sound server that does not answer";
+    EXPECT_TRUE(server.waitForClient(10)) << "the stream never asked the server";
+    server.release();
+    stream.close();   // the opening ends once the server has gone
+    EXPECT_EQ(app.blocks(), 0);
 }
 
 // A device that has gone fails every write at once and is asked for block after block; one that
