@@ -31,6 +31,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <system_error>
 
 #include "kit/ofLog.h"
 #include "kit/sound/sound_stream_params.h"
@@ -133,12 +134,17 @@ bool ofRtAudioSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int
     failedWrites_ = 0;
     lost_ = false;
     lossReported_ = false;
-    opener_ = std::thread(&ofRtAudioSoundStream::openFirstRoute, this, outChannels, sampleRate,
-                          framesPerBuffer, numBuffers);
+    try {
+        opener_ = std::thread(&ofRtAudioSoundStream::openFirstRoute, this, outChannels, sampleRate,
+                              framesPerBuffer, numBuffers);
+    } catch (const std::system_error& e) {
+        return fail(std::string("no thread to open the device on (") + e.what() + ")");
+    }
     return true;
 }
 
-// The opener thread.
+// On the opener thread: the first route that opens is kept; when none does, the last one's
+// reason is logged.
 void ofRtAudioSoundStream::openFirstRoute(int outChannels, int sampleRate, int framesPerBuffer,
                                           int numBuffers) {
     std::string error;
