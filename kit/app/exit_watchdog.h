@@ -7,7 +7,7 @@
 //
 // The watchdog fires while another thread is stuck holding who knows what: stdio's locks, the
 // logger's mutex, malloc's. So it takes none: its line goes out with write(2), built in a buffer
-// of its own, and the process ends by _exit or by a signal's default action.
+// of its own, and the process ends by the exit_group system call or by a signal's default action.
 
 #include <atomic>
 

@@ -7,6 +7,7 @@
 #include "kit/ofSoundBackend.h"
 #include "kit/ofSoundPlayer.h"
 #include "kit/ofUtils.h"
+#include "kit/sound/alsa_messages.h"
 #include "kit/sound/sound_file.h"
 #include "kit/sound/sound_player_openal.h"
 #include "kit/sound/sound_streams.h"
@@ -14,7 +15,10 @@
 namespace {
 // Never destroyed: players owned by static objects may load or play while statics go away.
 std::shared_ptr<ofBaseSoundBackend>& currentBackend() {
-    static auto* backend = new std::shared_ptr<ofBaseSoundBackend>(openAlSoundBackend());
+    static auto* backend = [] {
+        kit::quietAlsaLib();   // before OpenAL Soft's first look for a device, which may be through ALSA
+        return new std::shared_ptr<ofBaseSoundBackend>(openAlSoundBackend());
+    }();
     return *backend;
 }
 }  // namespace
@@ -60,6 +64,6 @@ void ofSoundPlayer::play() { impl_->player->play(); }
 void ofSoundShutdown() { ofGetSoundBackend()->shutdown(); }
 
 void ofSoundUpdate() {
-    reportLostSoundStreams();
+    kit::reportLostSoundStreams();
     ofGetSoundBackend()->update();
 }

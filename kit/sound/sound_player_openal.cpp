@@ -6,6 +6,12 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/ofLog.h"
@@ -13,6 +19,8 @@
 #include "kit/sound/sound_file.h"
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
 // A burst of pickups must not use up OpenAL's sources: past this many copies the one that has
 // played longest is restarted.
 constexpr size_t kMaxSourcesPerSound = 16;
@@ -34,33 +42,89 @@ AlDevice& al() {
     return *device;
 }
 
-// One loaded sound: its buffer and the sources playing it.
+// One loaded sound: its samples, the buffer holding them on the device, and the copies playing
+// it. The samples and each copy's start stay with the sound, so that it can carry on from another
+// device after the first one went away.
 class OpenAlSound {
 public:
-    explicit OpenAlSound(unsigned buffer) : buffer_(buffer) { al().sounds.push_back(this); }
+    explicit OpenAlSound(const SoundFileData& samples);
     ~OpenAlSound() { release(); }
     OpenAlSound(const OpenAlSound&) = delete;
     OpenAlSound& operator=(const OpenAlSound&) = delete;
 
+    bool loaded() const { return buffer_ != 0; }
     void setVolume(float volume);
     void setLoop(bool loop);
     void play(float speed, bool multiPlay);
-    // Frees the sources and the buffer; the sound is silent from then on.
+    // Deletes the buffer and the sources on a device that is going, remembering what plays.
+    void detach();
+    // On the device opened in its place: the buffer again, and every copy that would still be
+    // playing, from where it would be by now.
+    void attach();
+    // Frees everything; the sound is silent from then on.
     void release();
 
 private:
-    unsigned sourceToStart(bool multiPlay);
-    unsigned newSource();
-    unsigned longestPlaying() const;
+    struct Copy {
+        unsigned source;
+        Clock::time_point started;
+        float pitch;
+    };
+    Copy* copyToStart(bool multiPlay);
+    Copy* newCopy();
+    Copy* oldest();
+    long long framePlayingAt(const Copy& copy, Clock::time_point now) const;
 
-    unsigned buffer_;
-    std::vector<unsigned> sources_;
+    SoundFileData samples_;
+    unsigned buffer_ = 0;
+    std::vector<Copy> copies_;
     float gain_ = 1;
     bool loop_ = false;
 };
 
-void closeDevice(AlDevice& d) {
-    while (!d.sounds.empty()) d.sounds.back()->release();
+// --- The device ----------------------------------------------------------------------------------
+
+// OpenAL Soft complains on standard error about a device it cannot open or has lost; the kit
+// reports both itself, in its own words. A log level the user chose is kept.
+void quietenLibraryLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+
+// Runs open() with the environment variable set to value, then puts back what was there.
+ALCdevice* withEnvironment(const char* name, const std::string& value, ALCdevice* (*open)()) {
+    const char* old = getenv(name);
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    setenv(name, value.c_str(), 1);
+    ALCdevice* device = open();
+    if (saved) setenv(name, saved->c_str(), 1);
+    else unsetenv(name);
+    return device;
+}
+
+ALCdevice* openDefaultOutput() { return alcOpenDevice(nullptr); }
+
+// OpenAL Soft reads its options once, when it is first used, and only from files (no variable or
+// attribute sets allow-moves). The kit's default goes in a file of its own in a scratch folder,
+// put for that moment at the end of XDG_CONFIG_DIRS: OpenAL Soft reads it right after the system's
+// /etc/openal/alsoft.conf and before every other file (/etc/xdg, ~/.alsoftrc, ~/.config, one
+// beside the program, ALSOFT_CONF), which still override it and are never written.
+ALCdevice* openFirstDevice() {
+    quietenLibraryLog();
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "kalvora-openal-XXXXXX").string();
+    if (error || !mkdtemp(pattern.data())) return openDefaultOutput();
+    const std::filesystem::path folder = pattern;
+    // The PulseAudio backend forbids the server to move its stream unless allowed. It also turns
+    // "the default output" into that output's name when it opens; PulseAudio 16 and PipeWire 0.3
+    // move such a stream with the default all the same, and off an output that goes away.
+    std::ofstream(folder / "alsoft.conf") << "[pulse]\nallow-moves = true\n";
+    const char* dirs = getenv("XDG_CONFIG_DIRS");
+    ALCdevice* device = withEnvironment("XDG_CONFIG_DIRS",
+                                        std::string(dirs && *dirs ? dirs : "/etc/xdg") + ":" + folder.string(),
+                                        openDefaultOutput);
+    std::filesystem::remove_all(folder, error);
+    return device;
+}
+
+void disconnect(AlDevice& d) {
     if (d.context) {
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(d.context);
@@ -70,23 +134,49 @@ void closeDevice(AlDevice& d) {
     d.device = nullptr;
 }
 
-// OpenAL Soft complains on standard error about a device it cannot open or has lost; the kit
-// reports both itself, in its own words. A log level the user chose is kept.
-void quietenLibraryLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+void closeDevice(AlDevice& d) {
+    while (!d.sounds.empty()) d.sounds.back()->release();
+    disconnect(d);
+}
+
+// The default output with a current context, or nothing open.
+bool connect(AlDevice& d) {
+    static bool libraryStarted = false;
+    d.device = libraryStarted ? openDefaultOutput() : openFirstDevice();
+    libraryStarted = true;
+    if (d.device) d.context = alcCreateContext(d.device, nullptr);
+    if (d.context && alcMakeContextCurrent(d.context)) return true;
+    disconnect(d);
+    return false;
+}
 
 bool openDevice() {
     AlDevice& d = al();
     if (d.context) return true;
     if (d.unavailable) return false;
-    quietenLibraryLog();
-    d.device = alcOpenDevice(nullptr);
-    if (d.device) d.context = alcCreateContext(d.device, nullptr);
-    if (d.context && alcMakeContextCurrent(d.context)) return true;
-    closeDevice(d);
+    if (connect(d)) return true;
     d.unavailable = true;
     ofLog(OF_LOG_WARNING) << "ofSoundPlayer: no audio device could be opened; sound effects are silent";
     return false;
 }
+
+// The device went away: the default output in its place, every sound carried over to it.
+bool reopenDevice(AlDevice& d) {
+    for (OpenAlSound* sound : d.sounds) sound->detach();
+    disconnect(d);
+    if (!connect(d)) return false;
+    const std::vector<OpenAlSound*> sounds = d.sounds;   // a sound that fails to attach leaves the list
+    for (OpenAlSound* sound : sounds) sound->attach();
+    return true;
+}
+
+bool connected(ALCdevice* device) {
+    ALCint connected = ALC_TRUE;
+    alcGetIntegerv(device, ALC_CONNECTED, 1, &connected);
+    return connected;
+}
+
+// --- One sound -----------------------------------------------------------------------------------
 
 unsigned makeBuffer(const SoundFileData& data) {
     alGetError();
@@ -101,15 +191,53 @@ unsigned makeBuffer(const SoundFileData& data) {
     return 0;
 }
 
-void OpenAlSound::release() {
-    if (!buffer_) return;
-    if (!sources_.empty()) {
-        alSourceStopv(static_cast<ALsizei>(sources_.size()), sources_.data());
-        alDeleteSources(static_cast<ALsizei>(sources_.size()), sources_.data());
+OpenAlSound::OpenAlSound(const SoundFileData& samples) : samples_(samples), buffer_(makeBuffer(samples)) {
+    if (buffer_) al().sounds.push_back(this);
+}
+
+void OpenAlSound::detach() {
+    std::vector<ALuint> sources;
+    for (Copy& copy : copies_) sources.push_back(std::exchange(copy.source, 0));
+    if (!sources.empty()) {
+        alSourceStopv(static_cast<ALsizei>(sources.size()), sources.data());
+        alDeleteSources(static_cast<ALsizei>(sources.size()), sources.data());
     }
-    alDeleteBuffers(1, &buffer_);
-    sources_.clear();
+    if (buffer_) alDeleteBuffers(1, &buffer_);
     buffer_ = 0;
+}
+
+void OpenAlSound::attach() {
+    buffer_ = makeBuffer(samples_);
+    if (!buffer_) return release();
+    const Clock::time_point now = Clock::now();
+    const std::vector<Copy> before = std::exchange(copies_, {});
+    for (const Copy& copy : before) {
+        const long long frame = framePlayingAt(copy, now);
+        if (frame < 0) continue;
+        Copy* resumed = newCopy();
+        if (!resumed) return;
+        resumed->started = copy.started;
+        resumed->pitch = copy.pitch;
+        alSourcef(resumed->source, AL_PITCH, copy.pitch);
+        alSourcei(resumed->source, AL_SAMPLE_OFFSET, static_cast<ALint>(frame));
+        alSourcePlay(resumed->source);
+    }
+}
+
+// The frame a copy plays at that time, or -1 when it has ended. A copy whose loop was turned off
+// after some rounds counts as ended: at most the rest of one round is lost.
+long long OpenAlSound::framePlayingAt(const Copy& copy, Clock::time_point now) const {
+    const long long frames = static_cast<long long>(samples_.samples.size()) / samples_.channels;
+    const double seconds = std::chrono::duration<double>(now - copy.started).count();
+    const long long frame = static_cast<long long>(seconds * copy.pitch * samples_.sampleRate);
+    if (loop_) return frame % frames;
+    return frame < frames ? frame : -1;
+}
+
+void OpenAlSound::release() {
+    detach();
+    copies_.clear();
+    samples_ = SoundFileData();
     std::vector<OpenAlSound*>& sounds = al().sounds;
     sounds.erase(std::remove(sounds.begin(), sounds.end(), this), sounds.end());
 }
@@ -117,60 +245,58 @@ void OpenAlSound::release() {
 // OpenAL rejects a negative gain and keeps the old one: a volume below 0 must be silence.
 void OpenAlSound::setVolume(float volume) {
     gain_ = std::max(volume, 0.0f);
-    for (unsigned source : sources_) alSourcef(source, AL_GAIN, gain_);
+    for (const Copy& copy : copies_) alSourcef(copy.source, AL_GAIN, gain_);
 }
 
 void OpenAlSound::setLoop(bool loop) {
     loop_ = loop;
-    for (unsigned source : sources_) alSourcei(source, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
+    for (const Copy& copy : copies_) alSourcei(copy.source, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
 }
 
 void OpenAlSound::play(float speed, bool multiPlay) {
     if (!buffer_) return;
-    unsigned source = sourceToStart(multiPlay);
-    if (!source) return;
-    alSourceStop(source);
-    alSourcef(source, AL_PITCH, std::max(speed, kMinPitch));
-    alSourcePlay(source);
+    Copy* copy = copyToStart(multiPlay);
+    if (!copy) return;
+    copy->started = Clock::now();
+    copy->pitch = std::max(speed, kMinPitch);
+    alSourceStop(copy->source);
+    alSourcef(copy->source, AL_PITCH, copy->pitch);
+    alSourcePlay(copy->source);
 }
 
-// Without multi-play the one source restarts; with it a free source, a new one, or the oldest.
-unsigned OpenAlSound::sourceToStart(bool multiPlay) {
-    if (!multiPlay) return sources_.empty() ? newSource() : sources_.front();
-    for (unsigned source : sources_) {
+// Without multi-play the one copy restarts; with it a copy that has ended, a new one, or the
+// oldest.
+OpenAlSound::Copy* OpenAlSound::copyToStart(bool multiPlay) {
+    if (!multiPlay) return copies_.empty() ? newCopy() : &copies_.front();
+    for (Copy& copy : copies_) {
         ALint state = 0;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING) return source;
+        alGetSourcei(copy.source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) return &copy;
     }
-    unsigned source = sources_.size() < kMaxSourcesPerSound ? newSource() : 0;
-    return source ? source : longestPlaying();
+    Copy* copy = copies_.size() < kMaxSourcesPerSound ? newCopy() : nullptr;
+    return copy ? copy : oldest();
 }
 
-unsigned OpenAlSound::newSource() {
+OpenAlSound::Copy* OpenAlSound::newCopy() {
     alGetError();
     ALuint source = 0;
     alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) return 0;
+    if (alGetError() != AL_NO_ERROR) return nullptr;
     alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer_));
     alSourcef(source, AL_GAIN, gain_);
     alSourcei(source, AL_LOOPING, loop_ ? AL_TRUE : AL_FALSE);
-    sources_.push_back(source);
-    return source;
+    copies_.push_back({source, Clock::now(), 1});
+    return &copies_.back();
 }
 
-unsigned OpenAlSound::longestPlaying() const {
-    unsigned oldest = 0;
-    ALint oldestOffset = -1;
-    for (unsigned source : sources_) {
-        ALint offset = 0;
-        alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
-        if (offset > oldestOffset) {
-            oldest = source;
-            oldestOffset = offset;
-        }
-    }
-    return oldest;
+// By its start, not by how far it has played: copies play at different speeds, and loops wrap.
+OpenAlSound::Copy* OpenAlSound::oldest() {
+    auto first = std::min_element(copies_.begin(), copies_.end(),
+                                  [](const Copy& a, const Copy& b) { return a.started < b.started; });
+    return first == copies_.end() ? nullptr : &*first;
 }
+
+// --- The backend ---------------------------------------------------------------------------------
 
 // A player keeps its settings itself, so that they hold for a sound loaded after them.
 class OpenAlPlayer : public ofBaseSoundPlayer {
@@ -178,13 +304,14 @@ public:
     void load(const std::string& path, const SoundFileData* samples) override {
         sound_.reset();
         if (!samples || !openDevice()) return;
-        if (unsigned buffer = makeBuffer(*samples)) {
-            sound_ = std::make_unique<OpenAlSound>(buffer);
-            sound_->setVolume(volume_);
-            sound_->setLoop(loop_);
-        } else {
+        auto sound = std::make_unique<OpenAlSound>(*samples);
+        if (!sound->loaded()) {
             ofLog(OF_LOG_ERROR) << "ofSoundPlayer: OpenAL refused the samples of \"" << ofToDataPath(path) << "\"";
+            return;
         }
+        sound_ = std::move(sound);
+        sound_->setVolume(volume_);
+        sound_->setLoop(loop_);
     }
     void setVolume(float volume) override {
         volume_ = volume;
@@ -215,14 +342,18 @@ public:
         al().unavailable = false;
     }
 
-    // OpenAL Soft stops mixing for a device whose server has died and says so only when asked.
+    // OpenAL Soft stops mixing for a device that is gone and says so only when asked; asking costs
+    // a few microseconds.
     void update() override {
         AlDevice& d = al();
-        if (!d.device) return;
-        ALCint connected = ALC_TRUE;
-        alcGetIntegerv(d.device, ALC_CONNECTED, 1, &connected);
-        if (connected) return;
-        ofLog(OF_LOG_WARNING) << "ofSoundPlayer: the audio device went away; sound effects are silent from now on";
+        if (!d.device || connected(d.device)) return;
+        if (reopenDevice(d)) {
+            ofLog(OF_LOG_NOTICE) << "ofSoundPlayer: the audio device went away; sound effects play on the default "
+                                    "output";
+            return;
+        }
+        ofLog(OF_LOG_WARNING) << "ofSoundPlayer: the audio device went away and no other could be opened; sound "
+                                 "effects are silent from now on";
         closeDevice(d);
         d.unavailable = true;
     }

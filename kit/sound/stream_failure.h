@@ -6,6 +6,9 @@
 // the pace they play. A device or sound server that has gone fails every write at once, and the
 // thread asks for block after block with no wait at all, mixing each for nothing. So: a long run of
 // blocks that each followed a failed write, asked for much faster than blocks play, means gone.
+// A block here is the device's, of the size it granted, not the app's.
+
+namespace kit {
 
 class StreamFailureWatch {
 public:
@@ -38,3 +41,5 @@ private:
     int failedInARow_ = 0;
     double runStart_ = 0;
 };
+
+}  // namespace kit

@@ -6,8 +6,10 @@
 
 #include "kit/ofLog.h"
 #include "kit/sound/sound_stream_params.h"
-#include "kit/sound/sound_streams.h"
+#include "kit/sound/sound_stream_blocks.h"
 #include "kit_testing/ofTesting.h"
+
+namespace kit {
 
 // No device: a thread asks for blocks at the device's pace (frames / rate seconds apart).
 class NullSoundStream : public ofBaseSoundStream {
@@ -78,7 +80,9 @@ void NullSoundStream::close() {
     ofGetNullSoundStats().closes++;
 }
 
-std::shared_ptr<ofBaseSoundStream> ofMakeNullSoundStream() { return std::make_shared<NullSoundStream>(); }
+}  // namespace kit
+
+std::shared_ptr<ofBaseSoundStream> ofMakeNullSoundStream() { return std::make_shared<kit::NullSoundStream>(); }
 
 // Never destroyed: an app owned by a static object closes its stream while statics go away.
 ofNullSoundStats& ofGetNullSoundStats() {

@@ -1,7 +1,10 @@
 // The planets' music: the mix of one block, the voices' waveforms, the channel layout, and the
 // lock between the audio thread and a main thread that keeps rebuilding the world.
 
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,81 @@ TEST(MusicThreads, MainThreadRebuildsTheWorldWhileTheAudioThreadMixes) {
     EXPECT_TRUE(world.planets.empty());
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(game.app->blocksMixed.load(), mixed);
+}
+
+namespace {
+
+// The null stream device, counting the calls to its close as they begin, before the close waits
+// for the audio thread to end.
+class CloseCountingStream : public ofBaseSoundStream {
+public:
+    explicit CloseCountingStream(std::shared_ptr<std::atomic<int>> closesBegun) : closesBegun_(std::move(closesBegun)) {}
+    bool setup(ofBaseSoundOutput* output, int outChannels, int inChannels, int sampleRate, int framesPerBuffer,
+               int numBuffers) override {
+        return stream_->setup(output, outChannels, inChannels, sampleRate, framesPerBuffer, numBuffers);
+    }
+    void close() override {
+        ++*closesBegun_;
+        stream_->close();
+    }
+    std::string takeLossReport() override { return stream_->takeLossReport(); }
+
+private:
+    std::shared_ptr<std::atomic<int>> closesBegun_;
+    std::shared_ptr<ofBaseSoundStream> stream_ = ofMakeNullSoundStream();
+};
+
+}  // namespace
+
+// At exit the stream is closed first, without the lock: while a block is in progress, onExit
+// reaches the stream's close at once, returns only after that block has ended, and the block
+// still mixes the level's planets, which go only after it. Were the planets deleted first, the
+// exit would wait for the lock before the close, and with the close inside the lock the next
+// block would wait for the lock while the close waits for that block.
+TEST(MusicThreads, ExitClosesTheStreamWhileABlockIsInProgressBeforeThePlanetsGo) {
+    auto closesBegun = std::make_shared<std::atomic<int>>(0);
+    HeadlessGame game;
+    ofSetSoundStreamFactory([closesBegun] { return std::make_shared<CloseCountingStream>(closesBegun); });
+    game.frames(11);
+    ASSERT_TRUE(game.waitForBlocksAbove(0));
+    const int planets = static_cast<int>(game.world.planets.size());
+    game.app->hold.arm();
+    ASSERT_TRUE(game.app->hold.waitUntilHeld());
+
+    SideThread mainThread([&game] { game.exit(); });
+    const bool closing = waitUntil([&closesBegun] { return *closesBegun > 0; });
+    EXPECT_TRUE(closing) << "onExit did not reach the stream's close while a block held Universe::mutex";
+    EXPECT_FALSE(mainThread.done()) << "onExit returned while a block was in progress";
+    if (!closing) game.app->silenced = true;
+    game.app->hold.release();
+    mainThread.join();
+    ASSERT_TRUE(game.app->hold.waitUntilEnded());
+
+    EXPECT_EQ(game.app->heldBlockPlanets, planets) << "the planets went while the block mixed them";
+    EXPECT_TRUE(game.world.planets.empty());
+    EXPECT_EQ(closesBegun->load(), 1);
+}
+
+// The volume keys write the volume under the lock: a press waits for the block in progress, which
+// mixes at the volume from before the press, and ends after it.
+TEST(MusicThreads, AVolumeKeyWaitsForTheBlockInProgress) {
+    HeadlessGame game;
+    game.frames(11);
+    ASSERT_TRUE(game.waitForBlocksAbove(0));
+    const float before = game.app->volume;
+    game.app->hold.arm();
+    ASSERT_TRUE(game.app->hold.waitUntilHeld());
+
+    SideThread mainThread([&game] { game.runner.keyDown('+'); });
+    EXPECT_TRUE(waitUntil([&mainThread] { return mainThread.done() || mainThread.waitsOnALock(); }));
+    EXPECT_FALSE(mainThread.done()) << "the '+' key wrote the volume while a block held Universe::mutex";
+    game.app->hold.release();
+    mainThread.join();
+    ASSERT_TRUE(game.app->hold.waitUntilEnded());
+
+    EXPECT_EQ(game.app->heldBlockVolume, before) << "the block in progress mixed at the volume written during it";
+    EXPECT_FLOAT_EQ(game.app->volume, before + 0.1f);
+    EXPECT_EQ(game.world.volumeShown, game.app->volume);
 }
 
 // What the player hears from a tone planet is its pitch: one second of the mix of a single

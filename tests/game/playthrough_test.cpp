@@ -94,7 +94,8 @@ void expectWorldOfLevel(Universe& world, int level) {
 
 struct RunTally {
     int goodPickups = 0;
-    int redeals = 0;   // 'g' presses when no good essence could be reached
+    int redeals = 0;      // 'g' presses when no good essence could be reached
+    int newPlanets = 0;   // 'n' presses when a planet covered the black hole's centre
 };
 
 // Puts the ship on good essences, one a frame, until the quota is met and the black hole opens.
@@ -126,30 +127,46 @@ void collectQuota(HeadlessGame& h, RunTally& tally) {
     EXPECT_EQ(world.blackHole.blinkPeriod, 5);
 }
 
+// The ship as the frame of the level-up found it.
+struct ShipBefore {
+    float distance = 0;
+    float energy = 0;
+};
+
 // Starts the ship at rest 15 units from the open black hole's centre: the hole's pull, clamped to
 // 15 a frame, carries it onto the centre in one update. Another side is tried if a planet's pull
-// bends the path.
-void enterBlackHole(HeadlessGame& h) {
-    int level = h.world.level;
+// bends the path. False when no side leads in: a planet's body may cover the hole's centre.
+bool enterBlackHole(HeadlessGame& h, ShipBefore& before) {
     for (int attempt = 0; attempt < 8 && h.world.state == STATE_PLAYING; ++attempt) {
         float angle = attempt * 0.785398f;
         placeShip(h.ship, h.world.blackHole.pos + ofPoint(15 * std::cos(angle), 15 * std::sin(angle)));
+        before = {h.ship.distance, h.ship.energy};
         h.frame();
     }
-    ASSERT_EQ(h.world.state, STATE_LEVEL_DONE) << "at level " << level;
+    return h.world.state == STATE_LEVEL_DONE;
 }
 
-// Plays one level from its start to the level-done screen and checks the level-up.
+// Plays one level from its start to the level-done screen and checks the level-up. Where a planet
+// keeps the ship off the black hole's centre, the player's way on is new planets ('n'), which
+// close the hole, and new essences ('g') to open it again.
 void playLevel(HeadlessGame& h, RunTally& tally) {
     Universe& world = h.world;
     int level = world.level;   // its world was checked when it was built
-    ASSERT_NO_FATAL_FAILURE(collectQuota(h, tally));
-    float distance = h.ship.distance, energy = h.ship.energy;
-    ASSERT_NO_FATAL_FAILURE(enterBlackHole(h));
+    ShipBefore before;
+    for (int tries = 0; world.state == STATE_PLAYING; ++tries) {
+        ASSERT_LT(tries, 20) << "the ship never reached the black hole's centre at level " << level;
+        ASSERT_NO_FATAL_FAILURE(collectQuota(h, tally));
+        if (enterBlackHole(h, before)) break;
+        ASSERT_EQ(world.state, STATE_PLAYING);
+        h.runner.tap('n');
+        h.runner.tap('g');
+        tally.newPlanets++;
+    }
+    ASSERT_EQ(world.state, STATE_LEVEL_DONE);
     expectWorldOfLevel(world, level + 1);
-    EXPECT_GE(h.ship.distance, distance + 1.0f);
-    EXPECT_LT(h.ship.distance, distance + 1.01f);
-    EXPECT_GE(h.ship.energy, std::min(1.0f, energy + 0.05f));
+    EXPECT_GE(h.ship.distance, before.distance + 1.0f);
+    EXPECT_LT(h.ship.distance, before.distance + 1.01f);
+    EXPECT_GE(h.ship.energy, std::min(1.0f, before.energy + 0.05f));
     EXPECT_EQ(h.ship.force, ofPoint(0, 0, 0));
     EXPECT_EQ(screenTextIndex, 0);
     expectScreenCycle(h, expected::levelDoneLines(world.level, kDistance), level == 0 || level == 10 ? 600 : 250);
@@ -198,8 +215,8 @@ TEST(Playthrough, TitleEveryLevelWinAndRestart) {
         ASSERT_NO_FATAL_FAILURE(playLevel(h, tally)) << "level " << level;
         EXPECT_EQ(h.hudLabel(expected::kHudLevelY), expected::hudLevel(level + 1));
     }
-    std::printf("[ run ] %d good essences collected, %d redeals, distance %g\n", tally.goodPickups,
-                tally.redeals, static_cast<double>(h.ship.distance));
+    std::printf("[ run ] %d good essences collected, %d redeals, %d new planets, distance %g\n", tally.goodPickups,
+                tally.redeals, tally.newPlanets, static_cast<double>(h.ship.distance));
     // The flight into a black hole can cross a good essence too, so the run may count more than
     // the tally of deliberate pickups; every one of them chimed once.
     EXPECT_GE(h.ship.essencesCollected, tally.goodPickups);
@@ -232,30 +249,70 @@ TEST(Playthrough, TitleEveryLevelWinAndRestart) {
 // onto a bad essence with almost no energy left.
 enum class Death { Bump, BadPickup };
 
+// A point inside a planet's body, halfway out, that no essence comes near: a good essence picked
+// up in the frame of the fatal bump would refuel the dead ship above 0.
+bool bumpPoint(const Universe& world, ofPoint& point) {
+    for (const Planet* planet : world.planets) {
+        for (int side = 0; side < 8; ++side) {
+            float angle = side * 0.785398f;
+            point = planet->pos + ofPoint(std::cos(angle), std::sin(angle)) * (planet->radius * 0.5f);
+            bool clear = std::none_of(world.essences.begin(), world.essences.end(),
+                                      [&point](const Essence* e) { return (e->pos - point).length() < 400; });
+            if (clear) return true;
+        }
+    }
+    return false;
+}
+
 void dieByBump(HeadlessGame& h) {
+    ofPoint point;
+    for (int deal = 0; deal < 200 && !bumpPoint(h.world, point); ++deal) h.runner.tap('g');
+    ASSERT_TRUE(bumpPoint(h.world, point)) << "every planet's body had an essence near it in 200 deals";
     h.runner.keyDown(' ');   // held as thrust; its release on the game-over screen restarts
-    const Planet& planet = *h.world.planets.front();
     for (int frame = 0; frame < 3000 && h.world.state == STATE_PLAYING; ++frame) {
         h.ship.energy = std::min(h.ship.energy, 0.0001f);
-        placeShip(h.ship, planet.pos + ofPoint(planet.radius * 0.5f, 0));
+        placeShip(h.ship, point);
         h.frame();
     }
 }
 
-void dieByBadPickup(HeadlessGame& h) {
+// A reachable bad essence with no good one within 400, which the pickup could reach first.
+Essence* isolatedBadEssence(const Universe& world) {
+    for (Essence* bad : world.essences) {
+        if (bad->good || !reachable(world, *bad)) continue;
+        bool clear = std::none_of(world.essences.begin(), world.essences.end(), [bad](const Essence* other) {
+            return other->good && (other->pos - bad->pos).length() < 400;
+        });
+        if (clear) return bad;
+    }
+    return nullptr;
+}
+
+bool hasNoisePlanet(const Universe& world) {
+    return std::any_of(world.planets.begin(), world.planets.end(), [](const Planet* p) { return p->noise != 0; });
+}
+
+// Level 3 as a level-up builds it, dealt again ('g') until a bad essence lies clear of the good
+// ones. Its eight random planets are all tone planets for about one deal in 256, and then no
+// deal of essences holds a bad one: such a level gets new planets ('n') first.
+Essence* dealIsolatedBadEssence(HeadlessGame& h) {
     Universe& world = h.world;
-    world.level = 3;   // noise planets, so bad essences, as from a level-up
+    world.level = 3;
     world.setLevelBounds();
     world.createPlanets();
     world.createEssences();
-    Essence* bad = nullptr;
-    for (int deal = 0; deal < 200 && !bad; ++deal) {
+    for (int deal = 0; deal < 200; ++deal) {
+        if (Essence* bad = isolatedBadEssence(world)) return bad;
+        if (!hasNoisePlanet(world)) h.runner.tap('n');
         h.runner.tap('g');
-        bad = reachableEssence(world, false);
-        for (const Essence* other : world.essences)
-            if (bad && other->good && (other->pos - bad->pos).length() < 400) bad = nullptr;
     }
-    ASSERT_NE(bad, nullptr) << "no bad essence dealt at level 3";
+    return nullptr;
+}
+
+void dieByBadPickup(HeadlessGame& h) {
+    Universe& world = h.world;
+    Essence* bad = dealIsolatedBadEssence(h);
+    ASSERT_NE(bad, nullptr) << "no bad essence clear of the good ones in 200 deals at level 3";
     int quota = world.essencesToCollect, collected = h.ship.essencesCollected;
     int booms = soundEventCount(kExplosionSound, ofSoundEvent::Play);
     h.ship.energy = 0.0001f;
@@ -280,7 +337,7 @@ TEST_P(GameOver, ShowsTheRunAndSpaceRestarts) {
     h.frame();
     ASSERT_GE(h.ship.essencesCollected, 1) << "both of level 0's essences may lie under the ship";
 
-    if (GetParam() == Death::Bump) dieByBump(h);
+    if (GetParam() == Death::Bump) ASSERT_NO_FATAL_FAILURE(dieByBump(h));
     else ASSERT_NO_FATAL_FAILURE(dieByBadPickup(h));
     ASSERT_EQ(h.world.state, STATE_GAME_OVER);
     EXPECT_FALSE(h.ship.alive);

@@ -7,7 +7,9 @@
 //
 // Besides the keys, a pilot puts the ship on an essence now and then, and into the black hole
 // once it is open, so that pickups, level-ups, deaths and restarts also happen under the audio
-// load. The seed of each run is printed; the same seed gives the same key sequence.
+// load. Unlike the other tests, each run takes a new seed from the clock, so that every run plays
+// other fields and other keys; the seed is printed at the start and named in every failure, and
+// KALVORA_TEST_SEED replays it: the same seed deals the same fields and presses the same keys.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -189,11 +192,19 @@ void buildLevel(Universe& world, int level) {
 
 class Soak : public ::testing::TestWithParam<int> {};
 
+// The seed of one soak run: KALVORA_TEST_SEED when set, else one from the clock.
+unsigned soakSeed() {
+    if (std::optional<unsigned> seed = seedFromEnvironment()) return *seed;
+    auto ticks = static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count());
+    return static_cast<unsigned>(ticks ^ (ticks >> 32));
+}
+
 TEST_P(Soak, ThirtySixThousandFramesOfRandomKeysWithAudio) {
     const int level = GetParam();
-    const unsigned seed = 20240 + level;
-    ofSeedRandom(seed);
-    HeadlessGame h(GameOptions().window(1920, 1080).withoutDrawCalls());
+    const unsigned seed = soakSeed();
+    std::printf("[ soak ] level %d, %s\n", level, seedReplay(seed).c_str());
+    std::fflush(stdout);
+    HeadlessGame h(GameOptions().window(1920, 1080).withoutDrawCalls().seededWith(seed));
     buildLevel(h.world, level);
     std::mt19937 random(seed);
     std::set<int> held;
@@ -207,7 +218,7 @@ TEST_P(Soak, ThirtySixThousandFramesOfRandomKeysWithAudio) {
         pilot(h, frame, random);
         h.frame();
         ofClearSilentSoundEvents();   // the test backend's log would grow with every frame
-        ASSERT_NO_FATAL_FAILURE(checkWorld(h.world, frame)) << "seed " << seed;
+        ASSERT_NO_FATAL_FAILURE(checkWorld(h.world, frame));
         peakParticles = std::max(peakParticles, h.world.particles.size());
         states[h.world.state]++;
         topLevel = std::max(topLevel, h.world.level);

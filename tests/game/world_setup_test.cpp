@@ -88,3 +88,19 @@ TEST(WorldSetup, BuildsLevelZeroWithEverySoundAndTheFontMissing) {
         EXPECT_TRUE(logged) << "no error names " << tried;
     }
 }
+
+// A failing test must fail again on the next run: every game the fixture makes deals its field
+// from the seed it was given, and another seed deals another field.
+TEST(WorldSetup, TheTestGameDealsTheSameFieldFromTheSameSeed) {
+    auto field = [](const GameOptions& options) {
+        HeadlessGame game(options);
+        std::vector<ofPoint> places{game.ship.pos, game.world.blackHole.pos};
+        for (const Planet* planet : game.world.planets) places.push_back(planet->pos);
+        for (const Essence* essence : game.world.essences) places.push_back(essence->pos);
+        return places;
+    };
+    const std::vector<ofPoint> first = field(GameOptions());
+    EXPECT_EQ(field(GameOptions()), first);
+    EXPECT_EQ(field(GameOptions().seededWith(testSeed())), first);
+    EXPECT_NE(field(GameOptions().seededWith(testSeed() + 1)), first);
+}

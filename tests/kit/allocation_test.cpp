@@ -1,4 +1,5 @@
-// Drawing a frame allocates nothing once the first frame has given the kit's buffers their size.
+// Drawing a frame allocates nothing once the first frame has given the kit's buffers their size,
+// and neither does the audio thread's work for a stream.
 // To see that, this file replaces the plain forms of operator new and delete for the whole kit
 // test program with ones that count and go to malloc and free, all of them, so that memory from
 // any of them may be given back through any other, as libraries do.
@@ -11,6 +12,7 @@
 #include <new>
 
 #include "kit/ofGraphics.h"
+#include "kit/sound/sound_stream_blocks.h"
 #include "kit_testing/ofRecordingRenderer.h"
 
 namespace {
@@ -62,4 +64,18 @@ TEST(Allocation, ShapesAllocateNothingOnceDrawn) {
     for (int i = 0; i < 100; ++i) drawShapes();
     EXPECT_EQ(allocations.load() - before, 0);
     ofSetCurrentRenderer(nullptr);
+}
+
+TEST(Allocation, DeviceBlocksOfAnySizeAllocateNothing) {
+    class Tone : public ofBaseSoundOutput {
+        void onAudioOutput(float* buffer, int frames, int channels) override {
+            std::fill(buffer, buffer + frames * channels, 0.25f);
+        }
+    } app;
+    kit::BlockAdapter adapter;
+    adapter.setup(&app, 256, 2);
+    std::vector<float> device(4096 * 2);
+    const long before = allocations.load();
+    for (int frames : {1, 100, 255, 256, 257, 1000, 1024, 4096}) adapter.fill(device.data(), frames);
+    EXPECT_EQ(allocations.load() - before, 0);
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -204,4 +205,114 @@ TEST_F(OpenAlPlayer, PlayersAreHarmlessAfterShutdown) {
     Samples mix = recorded();
     EXPECT_NEAR(peak(mix), kLevel, 0.02f);
     EXPECT_NEAR(loudFrames(mix, 0.1f), 0.25 * 44100, 0.05 * 44100);
+}
+
+// OpenAL refuses a pitch below 0 and keeps the one the copy had: unclamped, a play at speed -1
+// after one at speed 2 would play at 2 again, for an eighth of a second. At the slowest speed the
+// constant level lasts the whole recording.
+TEST_F(OpenAlPlayer, ASpeedBelowTheMinimumPlaysAtTheSlowestSpeed) {
+    Samples mix = recordOnePlay(
+        [](ofSoundPlayer& player) {
+            player.setSpeed(2);
+            player.play();
+            player.setSpeed(-1);
+        },
+        0.5);
+    EXPECT_GT(loudFrames(mix, 0.1f), 0.4 * 44100);
+}
+
+// Sixteen copies play, one started half a second before the other fifteen. A seventeenth play
+// restarts the oldest, so all sixteen sound together until the fifteen end a second after they
+// started. Had it restarted one of the newest, the early copy would end half a second sooner and
+// take the level down to fifteen copies' (each copy adds 0.06).
+TEST_F(OpenAlPlayer, AFullMultiPlayRestartsTheOldestCopy) {
+    ASSERT_TRUE(writeWav(folder.file("second.wav"), constantLevel(kLevel, 1.0)));
+    ofSoundPlayer player;
+    ASSERT_TRUE(player.loadSound("second.wav"));
+    player.setMultiPlay(true);
+    player.setVolume(0.15f);
+    player.play();
+    wait(0.5);
+    for (int i = 0; i < 15; ++i) player.play();
+    wait(0.1);
+    player.play();
+    wait(1.4);
+    Samples mix = recorded();
+    EXPECT_NEAR(peak(mix), 16 * kLevel * 0.15f, 0.02f);
+    EXPECT_GT(framesNear(mix, 16 * kLevel * 0.15f), 0.8 * 44100);
+}
+
+namespace {
+// Calls the per-frame update, as the run loop does, until it has logged at that level.
+bool updateUntilLogged(const LogCollector& log, ofLogLevel level) {
+    for (int frame = 0; frame < 1000; ++frame) {
+        ofSoundUpdate();
+        if (!log.messages(level).empty()) return true;
+        wait(0.01);
+    }
+    return false;
+}
+
+// The first device opened records into /dev/full, so its every write fails and OpenAL Soft calls
+// it lost; the next one finds the recording's name free again.
+void loseTheNextDevice() {
+    std::filesystem::remove(recording);
+    std::filesystem::create_symlink("/dev/full", recording);
+}
+void freeTheRecording() { std::filesystem::remove(recording); }
+}  // namespace
+
+// After the device went away the next update opens the output again. Every sound carries on with
+// its settings, each copy from where it would be by then: the loop at its volume (0.1), the long
+// sound for the rest of its 1.5 s (0.4 more); the short one, over before the update, stays over.
+TEST_F(OpenAlPlayer, SoundsCarryOnWhereTheyWouldBeOnTheDeviceOpenedInPlaceOfALostOne) {
+    ASSERT_TRUE(writeWav(folder.file("long.wav"), constantLevel(kLevel, 1.5)));
+    loseTheNextDevice();
+    ofSoundPlayer loop, once, ended;
+    ASSERT_TRUE(loop.loadSound("level.wav"));
+    freeTheRecording();
+    ASSERT_TRUE(once.loadSound("long.wav"));
+    ASSERT_TRUE(ended.loadSound("level.wav"));
+    loop.setLoop(true);
+    loop.setVolume(0.25f);
+    ended.setVolume(0.5f);
+    loop.play();
+    once.play();
+    ended.play();
+    const auto played = std::chrono::steady_clock::now();
+    wait(0.4);
+    LogCollector log;
+    ASSERT_TRUE(updateUntilLogged(log, OF_LOG_NOTICE)) << "the lost device was never noticed";
+    const double reopenedAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - played).count();
+    wait(1.5);
+    Samples mix = recorded();
+    EXPECT_EQ(log.messages(OF_LOG_NOTICE).size(), 1u);
+    EXPECT_TRUE(log.messages(OF_LOG_WARNING).empty());
+    EXPECT_NEAR(framesNear(mix, 0.5f), (1.5 - reopenedAfter) * 44100, 0.1 * 44100) << "the long sound";
+    EXPECT_GT(framesNear(mix, 0.1f), 0.3 * 44100) << "the loop";
+    EXPECT_EQ(loudFrames(mix, 0.55f), 0) << "the short sound played again";
+}
+
+// When no device opens in place of the lost one, the players fall silent with one warning and
+// stay harmless; no device is tried again until the sound is shut down.
+TEST_F(OpenAlPlayer, ALostDeviceWithNoneInItsPlaceLeavesThePlayersSilent) {
+    loseTheNextDevice();
+    ofSoundPlayer player;
+    ASSERT_TRUE(player.loadSound("level.wav"));
+    freeTheRecording();
+    std::filesystem::create_directory(recording);   // where no device can record
+    player.setLoop(true);
+    player.play();
+    LogCollector log;
+    ASSERT_TRUE(updateUntilLogged(log, OF_LOG_WARNING)) << "the lost device was never noticed";
+    std::filesystem::remove(recording);
+    player.setVolume(0.5f);
+    player.play();
+    ofSoundPlayer later;
+    EXPECT_TRUE(later.loadSound("level.wav"));
+    later.play();
+    ofSoundUpdate();
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(recording)) << "a device was opened again";
+    ofSoundShutdown();
 }

@@ -150,3 +150,18 @@ TEST_P(BadSoundFile, LogsOneErrorAndLeavesThePlayerSilent) {
 INSTANTIATE_TEST_SUITE_P(BothBackends, BadSoundFile, ::testing::Bool(), [](const auto& info) {
     return info.param ? "Silent" : "OpenAL";
 });
+
+// libsndfile's own words become the reason, in the form of the kit's other reasons: from "Error in
+// WAV file. No 'data' chunk marker." for a header cut short.
+TEST_F(SilentPlayer, ADamagedFileIsReportedInTheDecodersWordsAsAReason) {
+    ScratchFolder folder;
+    ASSERT_TRUE(writeWav(folder.file("good.wav"), constantLevel(0.5f, 0.1)));
+    folder.write("header_cut.wav", readFile(folder.file("good.wav")).substr(0, 30));
+    ofSetDataPathRoot(folder.path);
+    LogCollector log;
+    ofSoundPlayer player;
+    EXPECT_FALSE(player.loadSound("header_cut.wav"));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].second, "ofSoundPlayer: cannot load \"" + folder.file("header_cut.wav") +
+                                       "\": damaged: error in WAV file. No 'data' chunk marker");
+}

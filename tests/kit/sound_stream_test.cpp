@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -8,7 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -17,6 +20,7 @@
 
 #include "kit/ofAppRunner.h"
 #include "kit/ofLog.h"
+#include "kit/ofSoundPlayer.h"
 #include "kit/ofSoundStream.h"
 #include "kit/sound/stream_failure.h"
 #include "kit_testing/ofTesting.h"
@@ -212,22 +216,54 @@ TEST_F(NullStream, RefusesWhatItCannotOpen) {
     }
 }
 
-// The real stream with no JACK server and the PulseAudio server a test names; the players' backend
-// is the silent one: it has no say in which device the stream opens.
-class RtAudioStream : public ::testing::Test {
-protected:
-    void SetUp() override {
-        setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
-        ofSetSoundBackend(ofSilentSoundBackend());
-    }
-    void TearDown() override {
-        ofSetSoundBackend(nullptr);
-        unsetenv("PULSE_SERVER");
-        unsetenv("JACK_DEFAULT_SERVER");
-    }
-    static void usePulseServer(const std::string& socket) { setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1); }
-};
 
+namespace {
+// What run writes to standard error (file descriptor 2, where the libraries write too).
+std::string standardErrorOf(const std::function<void()>& run) {
+    ScratchFolder folder;
+    std::string path = folder.file("stderr");
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    return readFile(path);
+}
+}  // namespace
+
+// With no sound server and no sound card, RtAudio has no device to open. A machine with a card
+// (/dev/snd) could open one, so the check only runs where there is none. Every route is named
+// with its reason in one line, ALSA's own words for its default device among them, and the
+// libraries print nothing themselves. No player is made: the stream must quiet them on its own.
+TEST(RtAudioStream, WithoutAnySoundOutputOneLineSaysWhatWasTried) {
+    if (access("/dev/snd", F_OK) == 0) GTEST_SKIP() << "this machine has a sound card";
+    setenv("PULSE_SERVER", "unix:/nonexistent/kalvora-no-server", 1);
+    setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
+    LogCollector log;
+    ListeningApp app;
+    ofSoundStream stream;
+    std::string noise = standardErrorOf([&] {
+        EXPECT_TRUE(stream.setup(&app, 2, 0, 44100, 256, 4));
+        stream.close();   // the device's opening is over
+    });
+    stream.close();
+    EXPECT_EQ(app.blocks(), 0);
+    EXPECT_EQ(noise, "");
+    ASSERT_EQ(log.lines.size(), 1u);
+    const std::string& line = log.lines[0].second;
+    for (const char* words : {"ofSoundStream: no sound output found, so no music; tried ",
+                              "ALSA's default device (cannot find card '0')", "JACK (no server)",
+                              "PulseAudio (no server)", "ALSA's devices (cannot find card '0')"})
+        EXPECT_NE(line.find(words), std::string::npos) << "no \"" << words << "\" in: " << line;
+    unsetenv("PULSE_SERVER");
+    unsetenv("JACK_DEFAULT_SERVER");
+}
+
+namespace {
 // A sound server that takes connections and never answers them, as one stopped by SIGSTOP does,
 // until it is released: its socket then goes, and the connections waiting at it are refused.
 class SilentSoundServer {
@@ -258,30 +294,16 @@ private:
     std::string path_;
     int listener_ = -1;
 };
-
-// With no sound server and no sound card, RtAudio has no device to open. A machine with a card
-// (/dev/snd) could open one, so the check only runs where there is none.
-TEST_F(RtAudioStream, WithoutASoundServerTheStreamSaysWhyAndNothingPlays) {
-    if (access("/dev/snd", F_OK) == 0) GTEST_SKIP() << "this machine has a sound card";
-    usePulseServer("/nonexistent/kalvora-no-server");
-    LogCollector log;
-    ListeningApp app;
-    ofSoundStream stream;
-    EXPECT_TRUE(stream.setup(&app, 2, 0, 44100, 256, 4));
-    stream.close();
-    stream.close();
-    EXPECT_EQ(app.blocks(), 0);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].second.find("RtApi"), std::string::npos) << log.lines[0].second;
-}
+}  // namespace
 
 // The caller of setup is the game's loop: were setup to wait for the server's answer, a frozen
 // server would keep every key and signal from the exit. Should setup wait all the same, the
 // server is released after a while, so that the test fails instead of hanging.
-TEST_F(RtAudioStream, SetupDoesNotWaitForASoundServerThatDoesNotAnswer) {
+TEST(RtAudioStream, SetupDoesNotWaitForASoundServerThatDoesNotAnswer) {
     ScratchFolder folder;
-    SilentSoundServer server(folder.path + "/native");
-    usePulseServer(folder.path + "/native");
+    SilentSoundServer server(folder.file("native"));
+    setenv("PULSE_SERVER", ("unix:" + folder.file("native")).c_str(), 1);
+    setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
     LogCollector log;
     ListeningApp app;
     ofSoundStream stream;
@@ -301,37 +323,81 @@ TEST_F(RtAudioStream, SetupDoesNotWaitForASoundServerThatDoesNotAnswer) {
     server.release();
     stream.close();   // the opening ends once the server has gone
     EXPECT_EQ(app.blocks(), 0);
+    unsetenv("PULSE_SERVER");
+    unsetenv("JACK_DEFAULT_SERVER");
 }
 
+namespace {
+// A stream device whose loss the test decides.
+class LosingStream : public ofBaseSoundStream {
+public:
+    bool setup(ofBaseSoundOutput*, int, int, int, int, int) override { return true; }
+    void close() override {}
+    std::string takeLossReport() override { return std::exchange(loss, ""); }
+    std::string loss;
+};
+}  // namespace
+
+// The frame's sound update asks each open stream, whatever its device, and logs a loss once.
+TEST(SoundStreamLoss, TheFrameUpdateReportsTheLossOfAnOpenStreamOnce) {
+    auto device = std::make_shared<LosingStream>();
+    ofSetSoundStreamFactory([device] { return device; });
+    ofSetSoundBackend(ofSilentSoundBackend());
+    ListeningApp app;
+    ofSoundStream stream;
+    ASSERT_TRUE(stream.setup(&app, 2, 0, 44100, 256, 4));
+    LogCollector log;
+    ofSoundUpdate();
+    EXPECT_TRUE(log.lines.empty());
+    device->loss = "server gone";
+    ofSoundUpdate();
+    ofSoundUpdate();
+    ASSERT_EQ(log.messages().size(), 1u);
+    EXPECT_EQ(log.messages()[0],
+              "ofSoundStream: the music stopped: the sound server or device went away (server gone)");
+    stream.close();
+    device->loss = "closed";
+    ofSoundUpdate();
+    EXPECT_EQ(log.lines.size(), 1u) << "a closed stream was asked";
+    ofSetSoundBackend(nullptr);
+    ofSetSoundStreamFactory(nullptr);
+}
+
+namespace {
+struct Phase { int blocks; double seconds; bool failing; };
+// Runs the watch over a made-up series of device blocks: how long each took to be asked for, and
+// whether the write before it failed. The block at which it took the device for gone, or -1.
+int blockTakenForGone(const std::vector<Phase>& phases, double blockSeconds) {
+    kit::StreamFailureWatch watch(blockSeconds);
+    unsigned long failedWrites = 0;
+    double now = 1000;
+    int block = 0;
+    for (const Phase& phase : phases) {
+        for (int i = 0; i < phase.blocks; ++i, ++block) {
+            now += phase.seconds;
+            if (phase.failing) ++failedWrites;
+            if (watch.lost(failedWrites, now)) return block;
+        }
+    }
+    return -1;
+}
+constexpr double kBlock = 256.0 / 44100;   // 5.8 ms
+}  // namespace
+
 // A device that has gone fails every write at once and is asked for block after block; one that
-// is only late fails at the pace its blocks play. Each case runs the watch over a made-up series
-// of blocks: how long each took to be asked for, and whether the write before it failed. A device
-// that goes must be taken for gone within two runs of failed blocks, and never before it goes.
+// is only late fails at the pace its blocks play. A device that goes must be taken for gone
+// within two runs of failed blocks, and never before it goes.
 TEST(StreamFailureWatch, TellsADeviceThatHasGoneFromOneThatIsLate) {
-    constexpr double kBlock = 256.0 / 44100;
-    constexpr int kRun = StreamFailureWatch::kRunLength;
-    struct Phase { int blocks; double seconds; bool failing; };
+    constexpr int kRun = kit::StreamFailureWatch::kRunLength;
     struct Case { const char* name; std::vector<Phase> phases; int goneAt; };
     const Case cases[] = {
         {"healthy", {{5000, kBlock, false}}, -1},
         {"every write late", {{3000, kBlock, true}}, -1},
-        {"bursts of fast failures just short of a run",
-         {{kRun - 1, 10e-6, true}, {1, kBlock, false}, {kRun - 1, 10e-6, true}, {1, kBlock, false}}, -1},
         {"server gone", {{100, kBlock, false}, {500, 10e-6, true}}, 100},
         {"late, then gone", {{200, kBlock, true}, {500, 10e-6, true}}, 200},
     };
     for (const Case& c : cases) {
-        StreamFailureWatch watch(kBlock);
-        unsigned long failedWrites = 0;
-        double now = 1000;
-        int block = 0, lostAt = -1;
-        for (const Phase& phase : c.phases) {
-            for (int i = 0; i < phase.blocks && lostAt < 0; ++i, ++block) {
-                now += phase.seconds;
-                if (phase.failing) ++failedWrites;
-                if (watch.lost(failedWrites, now)) lostAt = block;
-            }
-        }
+        int lostAt = blockTakenForGone(c.phases, kBlock);
         if (c.goneAt < 0) {
             EXPECT_EQ(lostAt, -1) << c.name;
         } else {
@@ -339,4 +405,18 @@ TEST(StreamFailureWatch, TellsADeviceThatHasGoneFromOneThatIsLate) {
             EXPECT_LT(lostAt, c.goneAt + 2 * kRun) << c.name;
         }
     }
+}
+
+// The bounds themselves: a run of 64 failed blocks, asked for more than 4 times faster than
+// blocks play (64 blocks of 5.8 ms in under 92.9 ms, 63 intervals: under 1.474 ms apart).
+TEST(StreamFailureWatch, TakesTheDeviceForGoneAtTheSixtyFourthFastFailureAndNoSooner) {
+    struct Case { const char* name; std::vector<Phase> phases; int lostAt; };
+    const Case cases[] = {
+        {"failing at once", {{10, kBlock, false}, {500, 10e-6, true}}, 10 + 63},
+        {"63 fast failures, then a write that works, twice",
+         {{63, 10e-6, true}, {1, kBlock, false}, {63, 10e-6, true}, {1, kBlock, false}}, -1},
+        {"just faster than the bound", {{10, kBlock, false}, {500, 1.40e-3, true}}, 10 + 63},
+        {"just slower than the bound", {{10, kBlock, false}, {500, 1.55e-3, true}}, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(blockTakenForGone(c.phases, kBlock), c.lostAt) << c.name;
 }

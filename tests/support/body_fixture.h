@@ -1,5 +1,5 @@
 #pragma once
-// A small world for the bodies' tests: the headless kit, a fixed seed, and a world whose lists are
+// A small world for the bodies' tests: the headless kit with its seed, and a world whose lists are
 // filled by hand and emptied (deleting what is in them) when the test ends.
 
 #include <gtest/gtest.h>
@@ -17,7 +17,6 @@ protected:
     BodyTest() {
         ofSetCircleResolution(8);
         ofFill();
-        ofSeedRandom(1234);
         world->level = 0;
         world->setLevelBounds();
         world->successSound.loadSound(kSuccessSound, true);

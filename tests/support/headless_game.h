@@ -6,13 +6,20 @@
 // own once opened), the data folder, and everything logged collected. HeadlessGame adds the
 // application and the headless runner, and behaves like a fresh program start each time: frame
 // number 0, the shared screen line back at 0.
+//
+// Both seed the main thread's random generator, so that each test deals the same fields on every
+// run and a failure replays: the seed is named in every failure reported while the fixture lives,
+// and the environment variable KALVORA_TEST_SEED replaces the fixed one.
+
+#include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/Kalvora.h"
@@ -20,16 +27,41 @@
 #include "kit_testing/ofRecordingRenderer.h"
 #include "kit_testing/ofTesting.h"
 #include "tests/support/log_and_files.h"
+#include "tests/support/thread_watch.h"
 
 inline const std::string kThrustSound = "sounds/tolvi_thrust_01.wav";
 inline const std::string kSuccessSound = "sounds/tolvi_success_01.wav";
 inline const std::string kExplosionSound = "sounds/tolvi_explosion_01.wav";
 
+constexpr unsigned kFixedTestSeed = 1;
+
+// KALVORA_TEST_SEED as a number, or nothing when it is not set; anything else in it is refused.
+inline std::optional<unsigned> seedFromEnvironment() {
+    const char* variable = std::getenv("KALVORA_TEST_SEED");
+    if (!variable || !*variable) return std::nullopt;
+    const std::string text = variable;
+    if (text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoull(text) > 0xffffffffULL)
+        throw std::invalid_argument("KALVORA_TEST_SEED is not a number from 0 to 4294967295: \"" + text + "\"");
+    return static_cast<unsigned>(std::stoull(text));
+}
+
+// The seed the tests deal from: KALVORA_TEST_SEED when set, else the fixed one.
+inline unsigned testSeed() { return seedFromEnvironment().value_or(kFixedTestSeed); }
+
+// How to run a test again with the seed it failed with.
+inline std::string seedReplay(unsigned seed) {
+    return "random seed " + std::to_string(seed) + " (KALVORA_TEST_SEED=" + std::to_string(seed) + " replays it)";
+}
+
 class HeadlessKit {
 public:
     // With keepDrawCalls false the renderer records nothing (long runs).
-    explicit HeadlessKit(const std::string& dataRoot = KALVORA_DATA_DIR, bool keepDrawCalls = true)
-        : renderer(std::make_shared<ofRecordingRenderer>(keepDrawCalls)) {
+    explicit HeadlessKit(const std::string& dataRoot = KALVORA_DATA_DIR, bool keepDrawCalls = true,
+                         unsigned seed = testSeed())
+        : renderer(std::make_shared<ofRecordingRenderer>(keepDrawCalls)),
+          seedTrace_(__FILE__, __LINE__, seedReplay(seed)) {
+        ofSeedRandom(seed);
         ofSetCurrentRenderer(renderer);
         ofUseHeadlessSound();
         ofClearSilentSoundEvents();
@@ -46,16 +78,44 @@ public:
             if (call.kind == kind) found.push_back(call);
         return found;
     }
+
+private:
+    ::testing::ScopedTrace seedTrace_;
 };
 
 // Counts the blocks it has mixed, so that tests can see when the audio thread has run and that it
-// stops at exit.
+// stops at exit; holds a block open inside its audio output, with Universe::mutex held, when its
+// hold is armed.
 class CountingKalvora : public Kalvora {
 public:
     std::atomic<long> blocksMixed{0};
+    BlockHold hold;
+    // What the held block mixed once it was let go: the planets in the list and the volume. Read
+    // them once hold.waitUntilEnded() has said so.
+    int heldBlockPlanets = -1;
+    float heldBlockVolume = 0;
+    // Set, every block returns at once without the lock: the way out for a test that saw the exit
+    // wait for the lock, which may then close the stream with the lock held; the next block would
+    // wait for the lock, and the close for that block.
+    std::atomic<bool> silenced{false};
+
     void onAudioOutput(float* buffer, int frames, int channels) override {
-        Kalvora::onAudioOutput(buffer, frames, channels);
+        if (silenced) return;
+        if (hold.claim()) mixHeldBlock(buffer, frames, channels);
+        else Kalvora::onAudioOutput(buffer, frames, channels);
         blocksMixed++;
+    }
+
+private:
+    // The lock is taken before the wait, and again (Poco::Mutex is recursive) by the game's own
+    // mix after it: one hold of the lock over the whole block, as the game's block has.
+    void mixHeldBlock(float* buffer, int frames, int channels) {
+        Poco::Mutex::ScopedLock lock(universe.mutex);
+        hold.stay();
+        Kalvora::onAudioOutput(buffer, frames, channels);
+        heldBlockPlanets = static_cast<int>(universe.planets.size());
+        heldBlockVolume = volume;
+        hold.end();
     }
 };
 
@@ -66,6 +126,7 @@ struct GameOptions {
     std::string dataRoot = KALVORA_DATA_DIR;
     bool start = true;           // onStart and the update at frame 0 in the constructor
     bool keepDrawCalls = true;
+    std::optional<unsigned> seed;   // testSeed() when not given
 
     GameOptions& window(int w, int h) {
         width = w;
@@ -84,6 +145,10 @@ struct GameOptions {
         keepDrawCalls = false;
         return *this;
     }
+    GameOptions& seededWith(unsigned value) {
+        seed = value;
+        return *this;
+    }
 };
 
 class HeadlessGame : public HeadlessKit {
@@ -94,7 +159,7 @@ public:
     Ship& ship;
 
     explicit HeadlessGame(const GameOptions& options = GameOptions())
-        : HeadlessKit(options.dataRoot, options.keepDrawCalls),
+        : HeadlessKit(options.dataRoot, options.keepDrawCalls, options.seed.value_or(testSeed())),
           runner(*app, options.width, options.height),
           world(app->universe),
           ship(app->universe.ship) {
@@ -102,7 +167,11 @@ public:
         runner.setFrameNum(0);
         if (options.start) runner.start();
     }
-    ~HeadlessGame() { exit(); }
+    // A block a failed test left held would keep the exit's close waiting.
+    ~HeadlessGame() {
+        app->hold.release();
+        exit();
+    }
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
@@ -139,14 +208,9 @@ public:
         return "<no label at y " + std::to_string(y) + ">";
     }
 
-    // Waits (up to a few seconds) until the audio thread has mixed more than `count` blocks.
+    // Waits until the audio thread has mixed more than `count` blocks.
     bool waitForBlocksAbove(long count) const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (app->blocksMixed.load() <= count) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return waitUntil([this, count] { return app->blocksMixed.load() > count; });
     }
 
 private:

@@ -15,28 +15,7 @@
 #include <string>
 #include <vector>
 
-class ofBaseSoundInput {
-public:
-    virtual ~ofBaseSoundInput() = default;
-    virtual void onAudioInputBlock(float* buffer, int frames, int channels, int deviceId, long long tickCount) {
-        (void)deviceId; (void)tickCount;
-        onAudioInput(buffer, frames, channels);
-    }
-    virtual void onAudioInput(float* buffer, int frames, int channels) { onAudioReceived(buffer, frames, channels); }
-    virtual void onAudioReceived(float*, int, int) {}
-};
-
-class ofBaseSoundOutput {
-public:
-    virtual ~ofBaseSoundOutput() = default;
-    // Called by the audio thread once per block, with the block zeroed.
-    virtual void onAudioOutputBlock(float* buffer, int frames, int channels, int deviceId, long long tickCount) {
-        (void)deviceId; (void)tickCount;
-        onAudioOutput(buffer, frames, channels);
-    }
-    virtual void onAudioOutput(float* buffer, int frames, int channels) { onAudioRequested(buffer, frames, channels); }
-    virtual void onAudioRequested(float*, int, int) {}
-};
+#include "kit/ofSoundStream.h"
 
 struct ofDragInfo {
     std::vector<std::string> files;
