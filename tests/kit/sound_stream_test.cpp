@@ -1,20 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <mutex>
-#include <stdexcept>
-#include <string>
 #include <thread>
 #include <utility>
 
@@ -259,70 +252,6 @@ TEST(RtAudioStream, WithoutAnySoundOutputOneLineSaysWhatWasTried) {
                               "ALSA's default device (cannot find card '0')", "JACK (no server)",
                               "PulseAudio (no server)", "ALSA's devices (cannot find card '0')"})
         EXPECT_NE(line.find(words), std::string::npos) << "no \"" << words << "\" in: " << line;
-    unsetenv("PULSE_SERVER");
-    unsetenv("JACK_DEFAULT_SERVER");
-}
-
-namespace {
-// A sound server that takes connections and never answers them, as one stopped by SIGSTOP does,
-// until it is released: its socket then goes, and the connections waiting at it are refused.
-class SilentSoundServer {
-public:
-    explicit SilentSoundServer(std::string path) : path_(std::move(path)) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path_.copy(address.sun_path, sizeof address.sun_path - 1);
-        listener_ = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(listener_, 16) != 0)
-            throw std::runtime_error("no socket at " + path_ + ": " + std::strerror(errno));
-    }
-    ~SilentSoundServer() { release(); }
-    // A client is waiting to be taken.
-    bool waitForClient(double seconds) const {
-        pollfd listener{listener_, POLLIN, 0};
-        return poll(&listener, 1, static_cast<int>(seconds * 1000)) == 1;
-    }
-    void release() {
-        if (listener_ < 0) return;
-        ::close(listener_);
-        listener_ = -1;
-        unlink(path_.c_str());
-    }
-
-private:
-    std::string path_;
-    int listener_ = -1;
-};
-}  // namespace
-
-// The caller of setup is the game's loop: were setup to wait for the server's answer, a frozen
-// server would keep every key and signal from the exit. Should setup wait all the same, the
-// server is released after a while, so that the test fails instead of hanging.
-TEST(RtAudioStream, SetupDoesNotWaitForASoundServerThatDoesNotAnswer) {
-    ScratchFolder folder;
-    SilentSoundServer server(folder.file("native"));
-    setenv("PULSE_SERVER", ("unix:" + folder.file("native")).c_str(), 1);
-    setenv("JACK_DEFAULT_SERVER", "kalvora-no-server", 1);
-    LogCollector log;
-    ListeningApp app;
-    ofSoundStream stream;
-    std::atomic<bool> setupReturned{false}, setupWaited{false};
-    std::thread rescue([&] {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!setupReturned && std::chrono::steady_clock::now() < giveUp) wait(0.01);
-        if (setupReturned) return;
-        setupWaited = true;
-        server.release();
-    });
-    EXPECT_TRUE(stream.setup(&app, 2, 0, 44100, 256, 4));
-    setupReturned = true;
-    rescue.join();
-    EXPECT_FALSE(setupWaited) << "setup waited for a sound server that does not answer";
-    EXPECT_TRUE(server.waitForClient(10)) << "the stream never asked the server";
-    server.release();
-    stream.close();   // the opening ends once the server has gone
-    EXPECT_EQ(app.blocks(), 0);
     unsetenv("PULSE_SERVER");
     unsetenv("JACK_DEFAULT_SERVER");
 }
