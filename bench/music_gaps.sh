@@ -18,8 +18,6 @@ stop_load() {
 }
 trap 'stop_load; e2e_cleanup' EXIT
 
-streams_playing() { [ "$(pactl list short sink-inputs | wc -l)" -ge 2 ]; }
-
 start_xvfb 1920x1080x24
 start_pulse
 launch_game "$E2E_TMP/game.log" "$staged" won

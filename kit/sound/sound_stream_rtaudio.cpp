@@ -21,6 +21,11 @@
 // threads, which must drain the blocks; a thread that already runs real time (JACK's) keeps its
 // own. RtAudio would do it too when asked, and announce it on standard error at every start.
 //
+// The device opens on a thread of its own, not the caller's: opening through a sound server waits
+// for the server's answers, for ever if it has frozen, and the caller is the main loop, which
+// must stay free to quit. Only close waits for that thread; on the way out the exit's watchdog
+// (kit/app/exit_watchdog.h) bounds that wait.
+//
 // A device or server that goes away while the stream runs makes every write fail at once
 // (stream_failure.h): the callback then has RtAudio abort the stream, which leaves the audio
 // thread asleep until close, and the main thread reports the loss once.
@@ -32,6 +37,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <system_error>
 
 #include "kit/ofLog.h"
 #include "kit/sound/alsa_messages.h"
@@ -119,14 +125,25 @@ bool ofRtAudioSoundStream::setup(ofBaseSoundOutput* output, int outChannels, int
     lost_ = false;
     lossReported_ = false;
     const Format format{output, outChannels, sampleRate, framesPerBuffer, numBuffers};
+    try {
+        opener_ = std::thread(&ofRtAudioSoundStream::openFirstRoute, this, format);
+    } catch (const std::system_error& e) {
+        return fail(std::string("no thread to open the sound output on (") + e.what() + "), so no music");
+    }
+    return true;
+}
+
+// On the opener thread: the first route that opens is kept; when none does, one line names
+// each route tried with its reason.
+void ofRtAudioSoundStream::openFirstRoute(Format format) {
     std::string tried;
     for (const Route& route : kRoutes) {
         std::string why;
         if (!compiled(route.api)) continue;
-        if (open(route, format, why)) return true;
+        if (open(route, format, why)) return;
         tried += (tried.empty() ? "" : ", ") + std::string(route.name) + " (" + why + ")";
     }
-    return fail("no sound output found, so no music; tried " + tried);
+    fail("no sound output found, so no music; tried " + tried);
 }
 
 // One route; false with the reason in why when it does not open and start.
@@ -155,7 +172,7 @@ bool ofRtAudioSoundStream::open(const Route& route, const Format& format, std::s
     } catch (const RtAudioError& e) {
         why = e.getMessage();
     }
-    close();
+    closeDevice();
     return false;
 }
 
@@ -186,6 +203,11 @@ void ofRtAudioSoundStream::openDevice(const Route& route, const Format& format, 
 // music. RtAudio 5.2's JACK stopStream also waits on a condition without holding its mutex, which
 // can leave it waiting for good; its abortStream skips that wait.
 void ofRtAudioSoundStream::close() {
+    if (opener_.joinable()) opener_.join();
+    closeDevice();
+}
+
+void ofRtAudioSoundStream::closeDevice() {
     if (!audio_) return;
     try {
         if (audio_->isStreamRunning()) audio_->abortStream();

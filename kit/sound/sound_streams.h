@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "kit/ofSoundStream.h"
 #include "kit/sound/sound_stream_blocks.h"
@@ -14,8 +15,9 @@
 class RtAudio;
 
 // The system's default output through RtAudio, 32-bit float interleaved (see the .cpp for the
-// routes). A device that goes away while the stream runs stops the stream from the audio thread;
-// takeLossReport then gives the reason once, on the main thread.
+// routes). The device opens on a thread of the stream's own, which setup starts. A device that
+// goes away while the stream runs stops the stream from the audio thread; takeLossReport then
+// gives the reason once, on the main thread.
 class ofRtAudioSoundStream : public ofBaseSoundStream {
 public:
     ofRtAudioSoundStream();
@@ -40,9 +42,12 @@ public:
 private:
     static int callback(void* out, void* in, unsigned int frames, double time, unsigned int status,
                         void* self);
+    void openFirstRoute(Format format);
     bool open(const Route& route, const Format& format, std::string& why);
     void openDevice(const Route& route, const Format& format, unsigned& frames);
+    void closeDevice();
 
+    std::thread opener_;   // owns audio_ until close joins it
     std::unique_ptr<RtAudio> audio_;
     // Audio thread only while the stream runs.
     kit::BlockAdapter blocks_;

@@ -22,12 +22,6 @@ cpu_percent() {
     done | sort -n | sed -n 3p
 }
 
-# The music stream and the sound effects' stream both play on the sink.
-streams_playing() { [ "$(pactl list short sink-inputs | wc -l)" -ge 2 ]; }
-# The music reaches the sink: the game is past its start-up, and its stream past the first
-# seconds in which a new stream may stall.
-music_heard() { louder_than "$(stream_rms "$(alsa_sink_input kalvora)" 1)" 0.002; }
-
 start_xvfb 1920x1080x24
 for signal in KILL TERM; do
     [ -z "${XDG_RUNTIME_DIR:-}" ] || rm -rf "$XDG_RUNTIME_DIR"   # the last server's, killed

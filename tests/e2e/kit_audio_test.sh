@@ -61,7 +61,8 @@ within() {   # VALUE LOW HIGH
     mkdir -m 700 "$XDG_RUNTIME_DIR"
     run_app no-server-stream stream 0.5
     if [ ! -e /dev/snd ]; then   # a sound card would give ALSA a device to open
-        grep -q "no audio stream" "$E2E_TMP/no-server-stream.out" || fail "the stream opened without a server"
+        grep -q "^blocks 0 " "$E2E_TMP/no-server-stream.out" ||
+            fail "the stream played without a server: $(cat "$E2E_TMP/no-server-stream.out")"
         expected="[ error ] ofSoundStream: no sound output found, so no music; tried ALSA's default device"
         expected+=" (cannot find card '0'), JACK (no server), PulseAudio (no server), ALSA's devices"
         expected+=" (cannot find card '0')"

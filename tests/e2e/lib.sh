@@ -33,6 +33,9 @@
 #                                  through ALSA's pulse plug-in or PipeWire's
 #   stream_rms INPUT SECONDS       RMS of what one sink input plays in that time
 #   louder_than RMS LEVEL          succeeds if RMS > LEVEL
+#   streams_playing                two streams play on the server: the game's music and its effects
+#   music_heard                    the game's music reaches the sink: its stream is open and past
+#                                  the first seconds in which a new stream may stall
 #   wait_for SECONDS COMMAND...    retry a command every 0.1 s until it succeeds or time runs out
 #   wait_for_line FILE REGEX SECONDS
 #   wait_exit PID SECONDS          wait for a child to end; its exit code in $E2E_EXIT_CODE
@@ -255,6 +258,9 @@ stream_rms() {
 }
 
 louder_than() { awk -v rms="$1" -v level="$2" 'BEGIN { exit !(rms > level) }'; }
+
+streams_playing() { [ "$(pactl list short sink-inputs | wc -l)" -ge 2 ]; }
+music_heard() { louder_than "$(stream_rms "$(alsa_sink_input kalvora)" 1)" 0.002; }
 
 # Gone or a zombie: a child that has ended stays visible to kill -0 until it is waited for.
 process_ended() {

@@ -239,9 +239,10 @@ TEST(RtAudioStream, WithoutAnySoundOutputOneLineSaysWhatWasTried) {
     LogCollector log;
     ListeningApp app;
     ofSoundStream stream;
-    std::string noise = standardErrorOf([&] { EXPECT_FALSE(stream.setup(&app, 2, 0, 44100, 256, 4)); });
-    wait(0.05);
-    stream.close();
+    std::string noise = standardErrorOf([&] {
+        EXPECT_TRUE(stream.setup(&app, 2, 0, 44100, 256, 4));
+        stream.close();   // the device's opening is over
+    });
     stream.close();
     EXPECT_EQ(app.blocks(), 0);
     EXPECT_EQ(noise, "");

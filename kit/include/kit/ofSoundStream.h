@@ -3,6 +3,11 @@
 // (ofSoundBackend.h): RtAudio on the system's default output in the game. The audio thread zeroes
 // each interleaved float block and calls the output's five-argument form, always with the block
 // size asked for at setup, whatever size of block the device itself works in.
+//
+// Setup does not wait for the device: a sound server that has frozen would hold the caller up
+// for ever, and the caller is the main loop, which must stay free to quit. It refuses at once
+// what no device could play; a device that then does not open says why in one error line, and
+// the stream stays silent.
 
 #include <memory>
 #include <string>
@@ -37,7 +42,8 @@ public:
     virtual ~ofBaseSoundStream() = default;
     virtual bool setup(ofBaseSoundOutput* output, int outChannels, int inChannels, int sampleRate,
                        int framesPerBuffer, int numBuffers) = 0;
-    // Stops and closes; returns once the audio thread has ended. A stream never opened: nothing.
+    // Stops and closes; returns once the device's opening is over and the audio thread has ended.
+    // A stream never opened: nothing.
     virtual void close() = 0;
     // Main thread: why the device went away under the running stream, which then calls its output
     // no more; given once, at the first call after the loss, and empty at every other.
@@ -52,7 +58,9 @@ public:
     ~ofSoundStream();
     ofSoundStream(const ofSoundStream&) = delete;
     ofSoundStream& operator=(const ofSoundStream&) = delete;
-    // Cannot open: one error line saying why, no callbacks; returns false.
+    // False, with one error line saying why, for what no device could play; otherwise true, while
+    // the device may still be opening. A device that does not open: one error line saying why, no
+    // callbacks.
     bool setup(ofBaseSoundOutput* output, int outChannels, int inChannels, int sampleRate,
                int framesPerBuffer, int numBuffers);
     void close();
