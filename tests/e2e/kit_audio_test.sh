@@ -140,8 +140,10 @@ start_pulse
 
 # --- The stream: a 440 Hz sine at 0.5 for 2 s reaches the sink, and stops with close. ---
 # Its device queue holds 90 ms or more. PipeWire's pulse server shows the length the stream asked
-# for (pulse.attr.tlength, in bytes of float stereo); PulseAudio shows how full its buffer is,
-# which reaches that length less the block or so that the sink has just taken (84 ms).
+# for (pulse.attr.tlength, in bytes of float stereo); PulseAudio shows only how full its buffer
+# is, which comes near that length (84 ms on a quiet machine) but falls short of it while the
+# machine is busy (81 ms seen with the end-to-end tests run four at once). There the bound is
+# 60 ms: still far above the 23 ms of the app's own four blocks, the queue this check guards against.
 sink_input_queue() {   # in microseconds
     pactl list sink-inputs | awk '
         /^Sink Input #/ { latency = 0; length_ = 0; mine = 0 }
@@ -151,7 +153,7 @@ sink_input_queue() {   # in microseconds
         /^$/ && mine { exit }
         END { print !mine ? 0 : length_ ? int(length_ / 8 / 44100 * 1e6) : latency + 0 }'
 }
-queue_needed=84000
+queue_needed=60000
 [ "$E2E_SOUND_SERVER" = pulseaudio ] || queue_needed=90000
 start_capture "$E2E_TMP/stream.wav"
 "$app" stream 2 >"$E2E_TMP/stream.out" 2>"$E2E_TMP/stream.err" &
